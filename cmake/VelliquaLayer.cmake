@@ -1,0 +1,39 @@
+# Every layer is one static library built from all sources in its folder, so
+# adding a unit never means touching a build file.
+function(velliqua_layer name)
+  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_ex IN LISTS L_EXCLUDE)
+    list(FILTER _src EXCLUDE REGEX "${_ex}")
+  endforeach()
+  if(NOT _src MATCHES "\\.cpp")
+    # A layer whose units are still to come builds as an empty library.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_empty} "")
+    list(APPEND _src ${_empty})
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()
+
+# One test executable per tests/<layer>/*_test.cpp file, run through CTest.
+function(velliqua_tests layer)
+  cmake_parse_arguments(T "GUI" "" "LIBS" ${ARGN})
+  if(T_GUI)
+    set(_main velliqua_gui_test_main)
+  else()
+    set(_main velliqua_test_main)
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_t IN LISTS _tests)
+    get_filename_component(_n ${_t} NAME_WE)
+    set(_target ${layer}_${_n})
+    add_executable(${_target} ${_t})
+    target_link_libraries(${_target} PRIVATE ${T_LIBS} ${_main} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${_target}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLIQUA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELLIQUA_BINARY_DIR=${PROJECT_BINARY_DIR}"
+                 TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+
+// The bridge between the review containers and the HTML page makers: the
+// containers call these to create their kind's maker and write their pages,
+// so that the container header needs nothing of the makers.
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class TReviewContainer;
+class TReviewHtmlMakerBase;
+class TShopReview;
+class TProductReview;
+
+// One review kind's templates: key to template text, in ascending key order.
+using TReviewTemplates = std::map<QString, QString>;
+
+std::unique_ptr<TReviewHtmlMakerBase> CreateReviewHtmlMaker(const TReviewTemplates &templates,
+                                                            const std::vector<TShopReview> &reviews,
+                                                            int reviewsPerPage, const QString &fileNamePattern);
+std::unique_ptr<TReviewHtmlMakerBase> CreateReviewHtmlMaker(const TReviewTemplates &templates,
+                                                            const std::vector<TProductReview> &reviews,
+                                                            int reviewsPerPage, const QString &fileNamePattern);
+
+// Writes the container's pages into folder, one file per page; paths receives
+// the written files in page order.
+void SaveReviewsToHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
+                       QStringList &paths, int reviewsPerPage);

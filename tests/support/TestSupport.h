@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// Folder of the source tree and of the build tree, for fixtures and built files.
+QString SourceDir();
+QString BinaryDir();
+
+// Path of a file under tests/fixtures/.
+QString FixturePath(const QString &relative);
+
+// Whole content of a file; fails the current test when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+
+// Bytes from a compact hex text such as "EF BB BF 41" (blanks ignored).
+QByteArray Hex(const char *hex);
+
+} // namespace TestSupport

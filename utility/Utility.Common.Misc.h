@@ -1,0 +1,3 @@
+#pragma once
+
+// Part of unit Utility.Common; include "utility/Utility.Common.h".
