@@ -1,0 +1,188 @@
+#include "engine/TProductReviewPageParser.h"
+
+#include "engine/MarketplaceHosts.h"
+#include "engine/ReviewPageText.h"
+#include "platform/Exceptions.h"
+#include "utility/Utility.Common.h"
+
+#include <QDate>
+
+#include <array>
+#include <utility>
+
+using Utility::Common::roSingleLine;
+using Utility::Common::TRegexUtility;
+
+namespace {
+
+const QString &BlockEndText()
+{
+    static const QString text = QStringLiteral(R"re(</div><!-- /.revRvwUserSecCnt -->)re");
+    return text;
+}
+
+const QString &ReviewerImagePattern()
+{
+    // The host's dots stay regex dots, as the page format has always been read.
+    static const QString pattern = QStringLiteral(R"re(<img src="(http://)re") + MarketplaceHosts::ReviewerImageHost +
+                                   QStringLiteral(R"re(/[^"]+)")re");
+    return pattern;
+}
+
+QString GradeImageTag(const char *imageName)
+{
+    return QStringLiteral(R"re(<img src="//)re") + MarketplaceHosts::GradeImageHost +
+           QStringLiteral("/com/review/img/com/%1\" width=\"29\" height=\"15\">").arg(QLatin1String(imageName));
+}
+
+// Ascending by grade text: the first tag found in the block decides.
+const std::array<std::pair<QString, QString>, 3> &GradeTable()
+{
+    static const std::array<std::pair<QString, QString>, 3> table = {{
+        {QStringLiteral(u"大関"), GradeImageTag("grade_ozeki.gif")},
+        {QStringLiteral(u"横綱"), GradeImageTag("grade_yokozuna.gif")},
+        {QStringLiteral(u"関脇"), GradeImageTag("grade_sekiwake.gif")},
+    }};
+    return table;
+}
+
+QString GradeOf(const QString &block)
+{
+    for (const auto &[grade, tag] : GradeTable())
+        if (block.contains(tag))
+            return grade;
+    return {};
+}
+
+int SexOf(const QString &letter)
+{
+    if (letter == u"男")
+        return 0;
+    if (letter == u"女")
+        return 1;
+    return -1;
+}
+
+// A block without a date keeps the review, undated, rather than losing it or
+// the whole page.
+TDateTime DateOf(const QString &block)
+{
+    const QStringList parts = TRegexUtility::GetRegexTextList(
+        block, QStringLiteral(R"re(<span class="revUserEntryDate dtreviewed">([\d]+)-([\d]+)-([\d]+)</span>)re"));
+    if (parts.size() < 3)
+        return {};
+    const int year = ReviewPageText::StrToInt(parts.at(0));
+    const int month = ReviewPageText::StrToInt(parts.at(1));
+    const int day = ReviewPageText::StrToInt(parts.at(2));
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+        throw EConvertError(QStringLiteral(u"日付に変換できない値が渡されました"));
+    return TDateTime::Encode(year, month, day);
+}
+
+QString BodyText(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+const QString &TProductReviewPageParser::BlockStartText()
+{
+    static const QString text = QStringLiteral(R"re(<div class="revRvwUserSec hreview">)re");
+    return text;
+}
+
+QList<QStringView> TProductReviewPageParser::CutBlocks(const QString &page, const QString &endText)
+{
+    QList<QStringView> blocks;
+    const QString &startText = BlockStartText();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = page.indexOf(startText, from);
+        if (start < 0)
+            break;
+        const qsizetype blockBegin = start + startText.size();
+        const qsizetype end = page.indexOf(endText, blockBegin);
+        if (end < 0)
+            break;
+        blocks.append(QStringView(page).sliced(blockBegin, end - blockBegin));
+        from = end;
+    }
+    return blocks;
+}
+
+QString TProductReviewPageParser::GetNextPageUrl(const QString &page)
+{
+    return TRegexUtility::GetRegexText(page,
+                                       QStringLiteral(R"re(<a class="revRvwSortCountIconNext" href="([^"]+)">)re"));
+}
+
+std::unique_ptr<TProductReviewContainer> TProductReviewPageParser::Parse(const QString &page)
+{
+    const TProductNameAndUrl product = GetProductNameAndUrl(page);
+    std::vector<TProductReview> reviews;
+    for (const QStringView block : CutBlocks(page, BlockEndText())) {
+        TProductReview review = ParseReview(block.toString());
+        review.ItemName = product.Name;
+        review.ItemUrl = product.Url;
+        reviews.push_back(std::move(review));
+    }
+    return std::make_unique<TProductReviewContainer>(std::move(reviews));
+}
+
+void TProductReviewPageParser::ParseReviewerFields(const QString &block, TReviewBase &review)
+{
+    review.Assessment = TRegexUtility::GetRegexText(
+        block, QStringLiteral(R"re(<span class="revUserRvwerNum value">([\d.]+)</span>)re"));
+    review.ReviewerUrl =
+        TRegexUtility::GetRegexText(block, QStringLiteral(R"re(<a l2id_linkName="body_01" href="([^"]+)">)re"));
+    // Counts of a thousand and more are written with a separator; read it too,
+    // so that "1,234" is not cut to "234".
+    review.ReviewerNumber = TRegexUtility::GetRegexText(block, QStringLiteral(u"(\\d[\\d,]*)</a>件")).remove(u',');
+    review.ReviewerAge = TRegexUtility::GetRegexText(block, QStringLiteral(u"<span>(\\d+)代 .性</span>"));
+    review.ReviewerImage = TRegexUtility::GetRegexText(block, ReviewerImagePattern());
+    review.ReviewerSex = SexOf(TRegexUtility::GetRegexText(block, QStringLiteral(u"<span>\\d+代 (.)性</span>")));
+    review.ReviewerBuy = block.contains(QStringLiteral(u"<span>購入者</span>"));
+    review.ReviewerGrade = GradeOf(block);
+    review.ReviewDay = DateOf(block);
+}
+
+TProductReview TProductReviewPageParser::ParseReview(const QString &block)
+{
+    TProductReview review;
+    ParseReviewerFields(block, review);
+    review.ReviewerName = ReviewPageText::Trim(TRegexUtility::GetRegexText(
+        block, QStringLiteral(u"<dt class=\"revUserFaceName.+>([^<]+)</[a-z]+>さん *</dt>"), roSingleLine));
+    review.Use = GetListItem(block, QStringLiteral(u"商品の使いみち"));
+    review.User = GetListItem(block, QStringLiteral(u"商品を使う人"));
+    review.Repeat = GetListItem(block, QStringLiteral(u"購入した回数"));
+    review.Title = TRegexUtility::GetRegexText(
+        block, QStringLiteral(R"re(<dt class="revRvwUserEntryTtl summary">([^<]+)</dt>)re"));
+    review.Body = BodyText(TRegexUtility::GetRegexText(
+        block, QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(.+?)</dd>)re"), roSingleLine));
+    return review;
+}
+
+int TProductReviewPageParser::GetTotalReviewCount(const QString &page)
+{
+    return ReviewPageText::CountOf(TRegexUtility::GetRegexText(page, QStringLiteral(u"\\(全 ([\\d,]+)件\\)</")));
+}
+
+TProductReviewPageParser::TProductNameAndUrl TProductReviewPageParser::GetProductNameAndUrl(const QString &page)
+{
+    const QStringList groups = TRegexUtility::GetRegexTextList(
+        page, QStringLiteral(R"re(<span><a sid_linkName="item_01" href="([^"]+)">([^<]+)</a></span>)re"));
+    if (groups.size() < 2)
+        return {};
+    return {groups.at(1), groups.at(0)};
+}
+
+QString TProductReviewPageParser::GetListItem(const QString &block, const QString &label)
+{
+    return TRegexUtility::GetRegexText(block,
+                                       QStringLiteral(R"re(<li class="revUserDispList">)re") + label +
+                                           QStringLiteral(R"re(:<span class="revDispListTxt">([^<]+)</span></li>)re"));
+}

@@ -1,0 +1,117 @@
+#include "engine/TReviewPageParser.h"
+
+#include "engine/MarketplaceHosts.h"
+#include "engine/ReviewPageText.h"
+#include "engine/TProductReviewPageParser.h"
+#include "engine/TShopReviewPageParser.h"
+#include "utility/Utility.Common.h"
+
+using Utility::Common::TRegexUtility;
+
+namespace {
+
+const QString &ItemReviewUrlPattern()
+{
+    static const QString pattern = [] {
+        QString host = MarketplaceHosts::ReviewHost;
+        host.replace(QStringLiteral("."), QStringLiteral("\\."));
+        return QStringLiteral("(http://") + host + QStringLiteral(R"re(/item/[^"]+))re");
+    }();
+    return pattern;
+}
+
+const QString &NextSearchPagePattern()
+{
+    // The host's dots stay regex dots, as the page format has always been read.
+    static const QString pattern = QStringLiteral(R"re(.*<a href="(http://)re") + MarketplaceHosts::SearchHost +
+                                   QStringLiteral(u"/search/inshop-mall/-/-/[^\"]+)\" ><b>次の30件</b>.*");
+    return pattern;
+}
+
+} // namespace
+
+QString TReviewPageParser::GetNextPageUrl(const QString &page, TReviewType::TType type)
+{
+    return type == TReviewType::Product ? TProductReviewPageParser::GetNextPageUrl(page)
+                                        : TShopReviewPageParser::GetNextPageUrl(page);
+}
+
+std::unique_ptr<TReviewContainer> TReviewPageParser::Parse(const QString &page, TReviewType::TType type)
+{
+    if (type == TReviewType::Product)
+        return TProductReviewPageParser::Parse(page);
+    return TShopReviewPageParser::Parse(page);
+}
+
+int TReviewPageParser::GetTotalReviewCount(const QString &page, TReviewType::TType type)
+{
+    return type == TReviewType::Product ? TProductReviewPageParser::GetTotalReviewCount(page)
+                                        : TShopReviewPageParser::GetTotalReviewCount(page);
+}
+
+bool TReviewPageParser::IsLastPage(const QString &page, TReviewType::TType)
+{
+    // The shown range's end and the total are compared as written.
+    const QStringList groups =
+        TRegexUtility::GetRegexTextList(page, QStringLiteral(u"([\\d,]+)件～([\\d,]+)件 \\(全 ([\\d,]+)件\\)"));
+    return groups.size() >= 3 && groups.at(1) == groups.at(2);
+}
+
+void TReviewPageParser::FilterUrls(QStringList &urls)
+{
+    for (qsizetype i = urls.size() - 1; i >= 0; --i) {
+        const QString url = ReviewPageText::Trim(urls.at(i));
+        if (IsUrl(url))
+            urls[i] = url;
+        else
+            urls.removeAt(i);
+    }
+}
+
+bool TReviewPageParser::IsUrl(const QString &text)
+{
+    static const QString pattern = QStringLiteral(R"re(^(https?://[-_.!~*'()a-zA-Z0-9;/\?:@&=+\$,%#]+)$)re");
+    return !TRegexUtility::GetRegexText(text, pattern).isEmpty();
+}
+
+QStringList TReviewPageParser::GetItemReviewUrls(const QString &page)
+{
+    QStringList urls;
+    qsizetype from = 0;
+    while (from < page.size()) {
+        // The leftmost match is also the first place its text occurs, so its
+        // end tells where to go on.
+        const QString rest = from == 0 ? page : page.sliced(from);
+        const QString url = TRegexUtility::GetRegexText(rest, ItemReviewUrlPattern());
+        if (url.isEmpty())
+            break;
+        urls.append(url);
+        from += rest.indexOf(url) + url.size();
+    }
+    return urls;
+}
+
+QString TReviewPageParser::GetNextSearchPageUrl(const QString &page)
+{
+    return TRegexUtility::GetRegexText(page, NextSearchPagePattern());
+}
+
+bool TReviewPageParser::ParseSearchCounts(const QString &page, int &total, int &perPage)
+{
+    const QStringList groups =
+        TRegexUtility::GetRegexTextList(page, QStringLiteral(u"1件〜([\\d,]+)件 \\(全 ([\\d,]+)件\\)"));
+    if (groups.size() < 2)
+        return false;
+    perPage = ReviewPageText::CountOf(groups.at(0));
+    total = ReviewPageText::CountOf(groups.at(1));
+    return true;
+}
+
+int TReviewPageParser::GetSearchPageCount(const QString &page)
+{
+    int total = 0;
+    int perPage = 0;
+    if (!ParseSearchCounts(page, total, perPage) || perPage <= 0 || total < 0)
+        return 0;
+    return total / perPage + (total % perPage != 0 ? 1 : 0);
+}
