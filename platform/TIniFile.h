@@ -27,6 +27,11 @@ public:
 
     const QString &FileName() const;
 
+    // A private file (it holds a password) is written with mode 0600, also
+    // when it existed before with a wider mode.
+    void SetPrivate(bool isPrivate);
+    bool IsPrivate() const;
+
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
@@ -39,13 +44,14 @@ public:
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
-    QStringList ReadSections() const;               // names in file order
+    QStringList ReadSections() const;                      // names in file order
     QStringList ReadSection(const QString &section) const; // key names in order
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &key);
     void Clear();
 
-    // Writes the whole file at once, atomically; throws EInOutError on failure.
+    // Writes the whole file at once, atomically (a failed write leaves the old
+    // file as it was); throws EInOutError with the system's message.
     void UpdateFile() const;
     // The same, to another file name.
     void SaveToFile(const QString &fileName) const;
@@ -55,6 +61,8 @@ public:
     static int ParseInteger(const QString &text, int defaultValue);
 
 private:
+    static void CheckWritable(const QString &section, const QString &key, const QString &value);
+
     struct TData;
     std::unique_ptr<TData> FData;
 };
