@@ -1,0 +1,33 @@
+#pragma once
+
+// Helpers shared by the StringUtility sources; not part of the library's interface.
+
+#include "platform/RawByteString.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace StringUtilityPrivate {
+
+// Raises EArgumentException for an empty name or one holding U+0000, and
+// EDirectoryNotFoundException when the file's folder does not exist.
+void CheckPathForWriting(const QString &FileName);
+
+QString CreateErrorText(const QString &FileName, const QString &Reason);
+QString OpenErrorText(const QString &FileName, const QString &Reason);
+
+// The text in CodePage, without a byte-order mark.
+RawByteString EncodeForFile(const QString &Text, int CodePage);
+
+// The code page for a result index of the encoding detector.
+int EncodingIndexToCodePage(int Index);
+
+// The desktop trash folders of the user: the home trash, then those of the
+// mounted volumes (which need not exist).
+QStringList TrashFolders();
+std::uint64_t CountTrashItems(const QStringList &Folders);
+void EmptyTrashFolders(const QStringList &Folders);
+
+} // namespace StringUtilityPrivate

@@ -1,0 +1,54 @@
+#include "utility/Utility.VclUtils.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace Utility::VclUtils {
+
+namespace {
+
+// The live holders in the order they were made. Qt keeps one override cursor
+// per holder on its stack; when a holder that is not the newest goes, the top
+// is set back to the newest remaining holder's shape, so holders may be
+// released in any order. User-interface thread only.
+std::vector<const TCursorHourGlass *> &Holders()
+{
+    static std::vector<const TCursorHourGlass *> holders;
+    return holders;
+}
+
+} // namespace
+
+TCursorHourGlass::TCursorHourGlass(TCursor Cursor) : FCursor(Cursor)
+{
+    QGuiApplication::setOverrideCursor(QCursor(Cursor));
+    Holders().push_back(this);
+}
+
+TCursorHourGlass::~TCursorHourGlass()
+{
+    auto &holders = Holders();
+    const auto it = std::find(holders.begin(), holders.end(), this);
+    if (it == holders.end())
+        return;
+    const bool newest = it + 1 == holders.end();
+    holders.erase(it);
+    QGuiApplication::restoreOverrideCursor();
+    if (!newest && !holders.empty())
+        QGuiApplication::changeOverrideCursor(QCursor(holders.back()->FCursor));
+}
+
+ICursorHourGlassPtr CreateCursorHourGlass(TCursor Cursor)
+{
+    auto holder = std::make_shared<TCursorHourGlass>(Cursor);
+    // Let the new cursor show before the caller's long work starts; user input
+    // waits, so no command can start in the middle of another.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return holder;
+}
+
+} // namespace Utility::VclUtils
