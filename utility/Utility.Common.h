@@ -22,6 +22,76 @@ public:
     // ---- Conversions between UTF-16 and code pages ----
     // (section: code pages and text conversion)
 
+    // Decodes bytes of a code page: drops the byte-order mark of 65001, 1200
+    // and 1201 and applies the inward mapping fix. 65535 gives one character
+    // per byte. Illegal input becomes U+FFFD; an unknown code page gives "".
+    static QString ToUnicode(const RawByteString &S, unsigned short CodePage);
+    // Encodes with the outward mapping fix; never writes a byte-order mark.
+    // What the code page lacks becomes "?". 0 is the system ANSI code page.
+    static RawByteString UnicodeToAnsi(const QString &S, unsigned short CodePage);
+
+    // The same for a TCodePage::Code.
+    template <typename TCode>
+        requires std::is_enum_v<TCode>
+    static QString ToUnicode(const RawByteString &S, TCode CodePage)
+    {
+        return ToUnicode(S, static_cast<unsigned short>(CodePage));
+    }
+    template <typename TCode>
+        requires std::is_enum_v<TCode>
+    static RawByteString UnicodeToAnsi(const QString &S, TCode CodePage)
+    {
+        return UnicodeToAnsi(S, static_cast<unsigned short>(CodePage));
+    }
+
+    static QString MappingFixIn(const QString &S, unsigned short CodePage);
+    static QString MappingFixOut(const QString &S, unsigned short CodePage);
+
+    // Every UTF-16 unit as two bytes, unchanged; no byte-order mark.
+    static RawByteString UnicodeToUTF16LE(const QString &Src);
+    static RawByteString UnicodeToUTF16BE(const QString &Src);
+
+    static bool HasUtf8Bom(const RawByteString &Text);
+    static bool HasUtf8Bom(const TBytes &Bytes);
+    static bool HasUtf16LEBom(const RawByteString &Text);
+    static bool HasUtf16LEBom(const TBytes &Bytes);
+    static bool HasUtf16BEBom(const RawByteString &Text);
+    static bool HasUtf16BEBom(const TBytes &Bytes);
+
+    // The whole content of the device, whatever its position (which is kept).
+    static RawByteString StreamToRawByteString(QIODevice *Stream);
+    static RawByteString BytesToRawByteString(const TBytes &Bytes);
+    // The first min(Size, length) bytes.
+    static TBytes RawByteStringToBytes(const RawByteString &S, int Size);
+
+    // Decoding with detection of the code page from the first 100 KB.
+    static QString ToUnicode(const RawByteString &S);
+    static QString ToUnicode(QIODevice *Stream);
+    static unsigned short CheckCharset(const RawByteString &S, int BufferSize);
+    static unsigned short CheckCharset(QIODevice *Stream, int BufferSize);
+    static unsigned short EncodingToCodePage(int EncodeDetectIndex);
+
+    // The whole device from position 0; read errors raise EStreamError.
+    static RawByteString ReadByteFromStream(QIODevice *Stream);
+    // All bytes of a file; a file that cannot be read raises EFOpenError.
+    static RawByteString LoadFromFile(const QString &FileName);
+    static QString LoadFromFile(const QString &FileName, unsigned short CodePage);
+
+    // Between two code pages, keeping Japanese characters on their JIS codes;
+    // Org unchanged when a conversion is impossible.
+    static RawByteString AnsiToAnsi(const RawByteString &Org, unsigned short FromCodePage, unsigned short ToCodePage);
+    template <typename TCode>
+        requires std::is_enum_v<TCode>
+    static RawByteString AnsiToAnsi(const RawByteString &Org, TCode FromCodePage, TCode ToCodePage)
+    {
+        return AnsiToAnsi(Org, static_cast<unsigned short>(FromCodePage), static_cast<unsigned short>(ToCodePage));
+    }
+
+    // "+" is a blank, "%%" a "%", "%XX" a byte; a 00 ends the input. Broken
+    // escapes raise Exception or EConvertError.
+    static RawByteString UrlDecode(const RawByteString &AStr);
+    static RawByteString UrlDecode(const QString &AStr, unsigned int CodePage);
+
     // ---- Encoding detection, byte strings, further conversions; lists, trims ----
     // (section: encoding detection and string utilities)
 };

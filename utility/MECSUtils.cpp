@@ -1,0 +1,497 @@
+// Code pages on ICU: one converter per code page and thread, opened on first
+// use and kept for the life of the thread (a UConverter is not thread-safe).
+
+#include "utility/MECSUtils.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::uint32_t SystemAnsiCodePage = 932;
+
+struct TConverterClose
+{
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using TConverterPtr = std::unique_ptr<UConverter, TConverterClose>;
+
+// Converter names pinned where ICU offers several tables: these match the
+// Windows tables for 0x5C, 0x7E and the wave dash.
+const char *PinnedConverterName(std::uint32_t CodePage)
+{
+    switch (CodePage) {
+    case 1: // the OEM code page
+    case 3: // the thread's ANSI code page
+    case 932:
+        return "ibm-943_P15A-2003";
+    case 20932:
+    case 51932:
+        return "euc-jp-2007";
+    case 50220:
+        return "ISO-2022-JP";
+    case 50221:
+        // ICU writes no ESC ( I; plain ISO-2022-JP reads it and writes
+        // half-width katakana as full-width, which every reader accepts.
+        return "ISO-2022-JP";
+    case 50222:
+        return "ISO_2022,locale=ja,version=3";
+    case 50225:
+        return "ISO-2022-KR";
+    case 50227:
+        return "ISO-2022-CN";
+    case 51949:
+        return "EUC-KR";
+    case 54936:
+        return "GB18030";
+    case 52936:
+        return "HZ";
+    case 20127:
+        return "US-ASCII";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 10000:
+        return "macintosh";
+    case 1200:
+        return "UTF-16LE";
+    case 1201:
+        return "UTF-16BE";
+    case 12000:
+        return "UTF-32LE";
+    case 12001:
+        return "UTF-32BE";
+    case 65000:
+        return "UTF-7";
+    case 65001:
+        return "UTF-8";
+    default:
+        return nullptr;
+    }
+}
+
+TConverterPtr OpenByName(const std::string &name)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    TConverterPtr c(ucnv_open(name.c_str(), &err));
+    if (U_FAILURE(err))
+        return nullptr;
+    return c;
+}
+
+bool IsUnicodeConverter(UConverter *c)
+{
+    switch (ucnv_getType(c)) {
+    case UCNV_UTF8:
+    case UCNV_UTF16_BigEndian:
+    case UCNV_UTF16_LittleEndian:
+    case UCNV_UTF16:
+    case UCNV_UTF32_BigEndian:
+    case UCNV_UTF32_LittleEndian:
+    case UCNV_UTF32:
+    case UCNV_UTF7:
+    case UCNV_CESU8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TConverterPtr OpenConverter(std::uint32_t CodePage)
+{
+    TConverterPtr c;
+    if (const char *pinned = PinnedConverterName(CodePage))
+        c = OpenByName(pinned);
+    else if (CodePage >= 28591 && CodePage <= 28605)
+        c = OpenByName("ISO-8859-" + std::to_string(CodePage - 28590));
+    else if (CodePage != 0 && CodePage != 2 && CodePage != 65535) {
+        const std::string number = std::to_string(CodePage);
+        c = OpenByName("windows-" + number);
+        if (!c)
+            c = OpenByName("ibm-" + number);
+    }
+    if (!c)
+        return nullptr;
+    // As the Windows converter: "?" for what the code page lacks, best-fit
+    // mappings on (the EUC-JP table needs them for the outward fixes). The
+    // Unicode forms lack only unpaired surrogates and write U+FFFD for them.
+    if (!IsUnicodeConverter(c.get())) {
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_setSubstChars(c.get(), "?", 1, &err);
+    }
+    ucnv_setFallback(c.get(), true);
+    return c;
+}
+
+// The calling thread's converter for a code page; null when ICU has none.
+UConverter *Converter(std::uint32_t CodePage)
+{
+    if (CodePage > 0xFFFF)
+        return nullptr;
+    thread_local std::unordered_map<std::uint32_t, TConverterPtr> cache;
+    auto it = cache.find(CodePage);
+    if (it == cache.end())
+        it = cache.emplace(CodePage, OpenConverter(CodePage)).first;
+    return it->second.get();
+}
+
+// Decodes all bytes; false when the code page is unknown.
+bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &out)
+{
+    out.clear();
+    UConverter *c = Converter(CodePage);
+    if (!c)
+        return false;
+    if (size == 0)
+        return true;
+    ucnv_resetToUnicode(c);
+    // Nearly every code page gives at most one unit per byte; grow otherwise.
+    out.resize(size + 16);
+    const char *src = data;
+    const char *srcEnd = data + size;
+    qsizetype used = 0;
+    for (;;) {
+        UChar *base = reinterpret_cast<UChar *>(out.data());
+        UChar *target = base + used;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(c, &target, base + out.size(), &src, srcEnd, nullptr, true, &err);
+        used = target - base;
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (U_FAILURE(err)) {
+            out.clear();
+            return false;
+        }
+        break;
+    }
+    out.resize(used);
+    return true;
+}
+
+// Encodes all units; false when the code page is unknown.
+bool Encode(std::uint32_t CodePage, const QString &text, QByteArray &out)
+{
+    out.clear();
+    UConverter *c = Converter(CodePage);
+    if (!c)
+        return false;
+    if (text.isEmpty())
+        return true;
+    ucnv_resetFromUnicode(c);
+    const qsizetype perUnit = std::min<int>(ucnv_getMaxCharSize(c), 3);
+    out.resize(text.size() * perUnit + 16);
+    const UChar *src = reinterpret_cast<const UChar *>(text.constData());
+    const UChar *srcEnd = src + text.size();
+    qsizetype used = 0;
+    for (;;) {
+        char *base = out.data();
+        char *target = base + used;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(c, &target, base + out.size(), &src, srcEnd, nullptr, true, &err);
+        used = target - base;
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (U_FAILURE(err)) {
+            out.clear();
+            return false;
+        }
+        break;
+    }
+    out.resize(used);
+    return true;
+}
+
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+void AppendCodePoint(QString &out, std::uint32_t v)
+{
+    if (v < 0x10000) {
+        out.append(QChar(static_cast<char16_t>(v)));
+    } else if (v <= 0x10FFFF) {
+        out.append(QChar(static_cast<char16_t>(((v - 0x10000) >> 10) | 0xD800)));
+        out.append(QChar(static_cast<char16_t>((v & 0x3FF) | 0xDC00)));
+    } else {
+        out.append(QChar(char16_t(0xFFFD)));
+    }
+}
+
+// The code points of [begin, end) as UTF-16, every element converted.
+QString CodePointsToUtf16(const std::uint32_t *begin, const std::uint32_t *end)
+{
+    QString out;
+    out.reserve(end - begin);
+    for (const std::uint32_t *p = begin; p != end; ++p)
+        AppendCodePoint(out, *p);
+    return out;
+}
+
+struct TUnitPair
+{
+    char16_t from;
+    char16_t to;
+};
+
+// One pass over the units; a replacement is never looked up again.
+template <std::size_t N> QString ReplaceUnits(QString S, const std::array<TUnitPair, N> &table)
+{
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const char16_t u = S.at(i).unicode();
+        for (const TUnitPair &p : table) {
+            if (p.from == u) {
+                S[i] = QChar(p.to);
+                break;
+            }
+        }
+    }
+    return S;
+}
+
+struct TCodePointPair
+{
+    std::uint32_t jisx0213;
+    std::uint32_t jisx0208;
+};
+
+constexpr std::array<TCodePointPair, 4> JisX0213Table{{
+    {0x525D, 0x5265},
+    {0x5861, 0x586B},
+    {0x9830, 0x982C},
+    {0x20B9F, 0x53F1},
+}};
+
+// Over code points; unpaired surrogates are dropped on the way, but a
+// U+0000 anywhere (also first) is kept: the text is never cut short.
+QString ReplaceCodePoints(const QString &S, bool toJisX0208)
+{
+    UCS4String points = UTF16ToUTF32(S);
+    if (points.empty())
+        return {};
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        for (const TCodePointPair &p : JisX0213Table) {
+            const std::uint32_t from = toJisX0208 ? p.jisx0213 : p.jisx0208;
+            if (points[i] == from) {
+                points[i] = toJisX0208 ? p.jisx0208 : p.jisx0213;
+                break;
+            }
+        }
+    }
+    return CodePointsToUtf16(points.data(), points.data() + points.size() - 1);
+}
+
+} // namespace
+
+std::uint32_t MecsGetACP()
+{
+    return SystemAnsiCodePage;
+}
+std::uint32_t MecsGetOEMCP()
+{
+    return 932;
+}
+std::uint32_t MecsGetUserDefaultLCID()
+{
+    return 1041;
+}
+
+std::uint32_t MecsGetCodePage(const RawByteString &S)
+{
+    if (S.IsEmpty() || S.codePage == 0)
+        return SystemAnsiCodePage;
+    return static_cast<std::uint32_t>(S.codePage);
+}
+
+QString AnsiToUTF16(const RawByteString &S, std::uint32_t CodePage)
+{
+    if (CodePage == 0)
+        CodePage = MecsGetCodePage(S);
+    QString out;
+    Decode(CodePage, S.bytes.constData(), S.bytes.size(), out);
+    return out;
+}
+
+RawByteString UTF16ToAnsi(const QString &S, std::uint32_t CodePage)
+{
+    if (CodePage == 0)
+        CodePage = SystemAnsiCodePage;
+    RawByteString out;
+    Encode(CodePage, S, out.bytes);
+    if (CodePage == 65000 || CodePage == 65001)
+        out.codePage = static_cast<int>(CodePage);
+    return out;
+}
+
+QString UTF8ToUTF16(const RawByteString &S)
+{
+    return AnsiToUTF16(S, 65001);
+}
+
+RawByteString UTF16ToUTF8(const QString &S)
+{
+    return UTF16ToAnsi(S, 65001);
+}
+
+UCS4String UTF16ToUTF32(const QString &S)
+{
+    UCS4String out;
+    if (S.isEmpty())
+        return out;
+    out.reserve(S.size() + 1);
+    const qsizetype n = S.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = S.at(i).unicode();
+        if (IsHighSurrogate(u)) {
+            if (i + 1 < n && IsLowSurrogate(S.at(i + 1).unicode())) {
+                const char16_t low = S.at(i + 1).unicode();
+                out.push_back(0x10000 + ((std::uint32_t(u) & 0x3FF) << 10) + (low & 0x3FF));
+                ++i;
+            }
+        } else if (!IsLowSurrogate(u)) {
+            out.push_back(u);
+        }
+    }
+    out.push_back(0);
+    return out;
+}
+
+QString UTF32ToUTF16(const UCS4String &S)
+{
+    if (S.empty() || S.front() == 0)
+        return {};
+    const std::size_t count = S.back() == 0 ? S.size() - 1 : S.size();
+    return CodePointsToUtf16(S.data(), S.data() + count);
+}
+
+QString MecsStretchElement(const RawByteString &S)
+{
+    QString out(S.bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < S.bytes.size(); ++i)
+        out[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(S.bytes.at(i))));
+    return out;
+}
+
+RawByteString MecsShrinkElement(const QString &S)
+{
+    QByteArray out(S.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < S.size(); ++i)
+        out[i] = static_cast<char>(S.at(i).unicode() & 0xFF);
+    return RawByteString(out);
+}
+
+bool ConvertMultiByteToUnicode(std::uint32_t CodePage, const RawByteString &Src, QString &Dst)
+{
+    return Decode(CodePage, Src.bytes.constData(), Src.bytes.size(), Dst);
+}
+
+bool ConvertUnicodeToMultiByte(std::uint32_t CodePage, const QString &Src, RawByteString &Dst)
+{
+    Dst = RawByteString();
+    return Encode(CodePage, Src, Dst.bytes);
+}
+
+namespace {
+
+bool IsJisX0208CodePage(std::uint32_t CodePage)
+{
+    return CodePage == 20932 || CodePage == 51932 || CodePage == 50220 || CodePage == 50221 || CodePage == 50222;
+}
+
+} // namespace
+
+bool ConvertString(std::uint32_t FromCodePage, std::uint32_t ToCodePage, const RawByteString &Src, RawByteString &Dst)
+{
+    Dst = RawByteString();
+    QString text;
+    if (!Decode(FromCodePage, Src.bytes.constData(), Src.bytes.size(), text))
+        return false;
+    // Between Japanese code pages the characters must land on the same JIS
+    // codes, so the text takes the forms of the target before encoding.
+    if (IsJisX0208CodePage(FromCodePage))
+        text = MecsMappingFix_JISX0208ToUnicode(text);
+    if (ToCodePage == 932)
+        text = MecsMappingFix_UnicodeToCP932(text);
+    else if (IsJisX0208CodePage(ToCodePage))
+        text = MecsMappingFix_UnicodeToJISX0208(text);
+    return Encode(ToCodePage, text, Dst.bytes);
+}
+
+QString MecsMappingFix_JISX0208ToUnicode(const QString &S)
+{
+    static constexpr std::array<TUnitPair, 8> table{{
+        {0x00A2, 0xFFE0},
+        {0x00A3, 0xFFE1},
+        {0x00AC, 0xFFE2},
+        {0x2014, 0x2015},
+        {0x2016, 0x2225},
+        {0x203E, 0xFFE3},
+        {0x2212, 0xFF0D},
+        {0x301C, 0xFF5E},
+    }};
+    return ReplaceUnits(S, table);
+}
+
+QString MecsMappingFix_CP932ToUnicode(const QString &S)
+{
+    return S;
+}
+
+QString MecsMappingFix_UnicodeToCP932(const QString &S)
+{
+    static constexpr std::array<TUnitPair, 8> table{{
+        {0x2011, 0x002D},
+        {0x2012, 0x002D},
+        {0x2013, 0x002D},
+        {0x2014, 0x2015},
+        {0x203E, 0xFFE3},
+        {0x2212, 0xFF0D},
+        {0xFE58, 0xFF0D},
+        {0xFE63, 0xFF0D},
+    }};
+    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table));
+}
+
+QString MecsMappingFix_UnicodeToJISX0208(const QString &S)
+{
+    static constexpr std::array<TUnitPair, 13> table{{
+        {0x2011, 0x002D},
+        {0x2012, 0x002D},
+        {0x2013, 0x002D},
+        {0x2014, 0x2015},
+        {0x203E, 0xFFE3},
+        {0x2225, 0x2016},
+        {0xFE58, 0x2212},
+        {0xFE63, 0x2212},
+        {0xFF0D, 0x2212},
+        {0xFF5E, 0x301C},
+        {0xFFE0, 0x00A2},
+        {0xFFE1, 0x00A3},
+        {0xFFE2, 0x00AC},
+    }};
+    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table));
+}
+
+QString MecsMappingFix_JISX0213ToJISX0208(const QString &S)
+{
+    return ReplaceCodePoints(S, true);
+}
+
+QString MecsMappingFix_JISX0208ToJISX0213(const QString &S)
+{
+    return ReplaceCodePoints(S, false);
+}
