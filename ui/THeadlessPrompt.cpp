@@ -1,0 +1,53 @@
+#include "ui/THeadlessPrompt.h"
+
+#include <QUrl>
+
+void THeadlessPrompt::Write(const char *kind, const QString &message)
+{
+    if (!FOut)
+        return;
+    std::fprintf(FOut, "velliqua: %s: %s\n", kind, message.toUtf8().constData());
+    std::fflush(FOut);
+}
+
+void THeadlessPrompt::ShowWarning(QWidget *, const QString &message)
+{
+    Write("warning", message);
+}
+
+void THeadlessPrompt::ShowInfo(QWidget *, const QString &message)
+{
+    Write("info", message);
+}
+
+void THeadlessPrompt::ShowError(QWidget *, const QString &message)
+{
+    Write("error", message);
+}
+
+IPrompt::TAnswer THeadlessPrompt::Ask(QWidget *, const QString &message)
+{
+    Write("question answered Cancel", message);
+    return TAnswer::Cancel;
+}
+
+QString THeadlessPrompt::SaveFileName(QWidget *, const TFileDialogSpec &)
+{
+    return {};
+}
+
+QString THeadlessPrompt::OpenFileName(QWidget *, const TFileDialogSpec &)
+{
+    return {};
+}
+
+QString THeadlessPrompt::FolderName(QWidget *, const QString &)
+{
+    return {};
+}
+
+bool THeadlessPrompt::OpenUrl(const QUrl &url)
+{
+    Write("not opened", url.toString());
+    return false;
+}

@@ -1,0 +1,133 @@
+#include "ui/TQtPrompt.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+#include <QUrl>
+
+namespace {
+
+QString BoxTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Velliqua") : name;
+}
+
+QMessageBox::StandardButton Box(QWidget *parent, QMessageBox::Icon icon, const QString &message,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, BoxTitle(), message, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// Each pattern once as written and once in the other letter case.
+QString BothCases(const QString &patterns)
+{
+    QStringList out;
+    for (const QString &p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString pattern = p.trimmed();
+        if (pattern == QLatin1String("*.*")) {
+            out << QStringLiteral("*");
+            continue;
+        }
+        for (const QString &variant : {pattern, pattern.toLower(), pattern.toUpper()})
+            if (!out.contains(variant))
+                out << variant;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString WithDefaultExt(QString path, const QString &ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + (ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext);
+}
+
+} // namespace
+
+bool TQtPrompt::InstallTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          dir)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+QString TQtPrompt::ToQtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], BothCases(parts[i + 1]));
+    return entries.join(QStringLiteral(";;"));
+}
+
+void TQtPrompt::ShowWarning(QWidget *parent, const QString &message)
+{
+    Box(parent, QMessageBox::Warning, message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void TQtPrompt::ShowInfo(QWidget *parent, const QString &message)
+{
+    Box(parent, QMessageBox::Information, message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void TQtPrompt::ShowError(QWidget *parent, const QString &message)
+{
+    Box(parent, QMessageBox::Critical, message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+IPrompt::TAnswer TQtPrompt::Ask(QWidget *parent, const QString &message)
+{
+    switch (Box(parent, QMessageBox::Question, message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return TAnswer::Cancel;
+    }
+}
+
+QString TQtPrompt::SaveFileName(QWidget *parent, const TFileDialogSpec &spec)
+{
+    QFileDialog::Options options;
+    if (!spec.OverwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString path =
+        QFileDialog::getSaveFileName(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter), nullptr, options);
+    return WithDefaultExt(path, spec.DefaultExt);
+}
+
+QString TQtPrompt::OpenFileName(QWidget *parent, const TFileDialogSpec &spec)
+{
+    // Qt's open dialog only returns existing files.
+    return QFileDialog::getOpenFileName(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter));
+}
+
+QString TQtPrompt::FolderName(QWidget *parent, const QString &title)
+{
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
+bool TQtPrompt::OpenUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
