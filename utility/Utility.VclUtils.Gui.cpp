@@ -12,9 +12,10 @@ namespace Utility::VclUtils {
 namespace {
 
 // The live holders in the order they were made. Qt keeps one override cursor
-// per holder on its stack; when a holder that is not the newest goes, the top
-// is set back to the newest remaining holder's shape, so holders may be
-// released in any order. User-interface thread only.
+// per holder on its stack, but its entries need not belong to the holders that
+// remain once one in the middle has gone; so after every release the top is
+// set to the newest remaining holder's shape, and holders may be released in
+// any order. User-interface thread only.
 std::vector<const TCursorHourGlass *> &Holders()
 {
     static std::vector<const TCursorHourGlass *> holders;
@@ -35,10 +36,9 @@ TCursorHourGlass::~TCursorHourGlass()
     const auto it = std::find(holders.begin(), holders.end(), this);
     if (it == holders.end())
         return;
-    const bool newest = it + 1 == holders.end();
     holders.erase(it);
     QGuiApplication::restoreOverrideCursor();
-    if (!newest && !holders.empty())
+    if (!holders.empty())
         QGuiApplication::changeOverrideCursor(QCursor(holders.back()->FCursor));
 }
 
