@@ -123,18 +123,19 @@ struct TIniFile::TData
 TIniFile::TIniFile(const QString &fileName) : FData(std::make_unique<TData>())
 {
     FData->fileName = fileName;
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
+    const auto fail = [&](const QString &reason) {
+        throw EInOutError(QStringLiteral("ファイル %1 を読み込めません: %2").arg(fileName, reason));
+    };
+    if (QFileInfo(fileName).isDir())
+        fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
     QFile file(fileName);
-    if (!file.exists())
-        return;
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("ファイル %1 を読み込めません: %2")
-                .arg(fileName, QFileInfo(fileName).isDir() ? QStringLiteral("Is a directory") : file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("ファイル %1 を読み込めません: %2").arg(fileName, file.errorString()));
+        fail(file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     SetText(QString::fromUtf8(bytes));
