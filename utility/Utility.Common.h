@@ -94,6 +94,24 @@ public:
 
     // ---- Encoding detection, byte strings, further conversions; lists, trims ----
     // (section: encoding detection and string utilities)
+
+    // lists and trims
+    static QString Join(const QStringList &Strings, const QString &Sep);
+    static QStringList ListToArray(const QList<QString> &List);
+    static std::vector<RawByteString> ListToArray(const QList<RawByteString> &List);
+    static QStringList StringsToStringDynArray(const QStringList &Strings);
+    static QStringList StringDynArrayToStrings(const QStringList &StringDynArray);
+    static void AddStringsFromStringDynArray(QStringList &Strings, const QStringList &StringDynArray);
+    // 1-based start of the last occurrence (overlaps count); 0 for none or
+    // an empty SubStr. RPos takes the arguments the other way round.
+    static int RightPos(const QString &SubStr, const QString &Str);
+    static int RPos(const QString &Str, const QString &SubStr);
+    // Only U+0020 and the ideographic space U+3000 are trimmed.
+    static QString Trim(const QString &S);
+    static QString TrimLeft(const QString &S);
+    static QString TrimRight(const QString &S);
+    // Every U+0000, wherever it stands.
+    static QString TrimNullText(const QString &S);
 };
 
 } // namespace Utility::Common

@@ -1,0 +1,96 @@
+#include "utility/Utility.Common.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Utility::Common::CreateTempFile;
+using Utility::Common::ITempFilePtr;
+
+TEST(TempFile, IsCreatedEmptyInTheTemporaryFolderAndGoesWithTheLastReference)
+{
+    struct Case
+    {
+        const char *extension;
+        const char *pattern;
+    };
+    const Case cases[] = {
+        {"txt", R"(^tmp[A-Za-z0-9]{6}\.txt$)"},
+        {".csv", R"(^tmp[A-Za-z0-9]{6}\.csv$)"},
+        {"", R"(^tmp[A-Za-z0-9]{6}$)"},
+    };
+    for (const Case &c : cases) {
+        QString name;
+        {
+            ITempFilePtr file = CreateTempFile(QString::fromUtf8(c.extension));
+            ITempFilePtr second = file;
+            file.reset();
+            name = second->GetFileName();
+            const QFileInfo info(name);
+            EXPECT_TRUE(info.exists()) << c.extension;
+            EXPECT_EQ(info.size(), 0);
+            EXPECT_EQ(QDir(info.absolutePath()), QDir(QDir::tempPath()));
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.pattern)).match(info.fileName()).hasMatch())
+                << info.fileName().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(name)) << c.extension;
+    }
+}
+
+TEST(TempFile, NamesAreUnique)
+{
+    const ITempFilePtr a = CreateTempFile(QStringLiteral("txt"));
+    const ITempFilePtr b = CreateTempFile(QStringLiteral("txt"));
+    EXPECT_NE(a->GetFileName(), b->GetFileName());
+}
+
+TEST(TempFile, FailureToCreateRaises)
+{
+    EXPECT_THROW(CreateTempFile(QStringLiteral("/no-such-folder/x")), EInOutError);
+}
+
+TEST(TempFile, CopyOverwritesTheTargetAndIsDeletedLater)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.txt"));
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    QFile s(source);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("new");
+    s.close();
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("older and longer");
+    t.close();
+
+    {
+        const ITempFilePtr copy = CreateTempFile(source, target);
+        EXPECT_EQ(copy->GetFileName(), target);
+        QFile r(target);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r.readAll(), QByteArray("new"));
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QFile::exists(source));
+}
+
+TEST(TempFile, FailedCopyRaises)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(CreateTempFile(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("t"))),
+                 EInOutError);
+}
+
+TEST(TempFile, AFileAlreadyGoneIsNoError)
+{
+    const ITempFilePtr file = CreateTempFile(QStringLiteral("tmp"));
+    EXPECT_TRUE(QFile::remove(file->GetFileName()));
+    // Leaving scope deletes nothing and must not fail.
+}
