@@ -2,8 +2,6 @@
 
 // Helpers shared by the StringUtility sources; not part of the library's interface.
 
-#include "platform/RawByteString.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +15,6 @@ void CheckPathForWriting(const QString &FileName);
 
 QString CreateErrorText(const QString &FileName, const QString &Reason);
 QString OpenErrorText(const QString &FileName, const QString &Reason);
-
-// The text in CodePage, without a byte-order mark.
-RawByteString EncodeForFile(const QString &Text, int CodePage);
-
-// The code page for a result index of the encoding detector.
-int EncodingIndexToCodePage(int Index);
 
 // The desktop trash folders of the user: the home trash, then those of the
 // mounted volumes (which need not exist).

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "utility/EncodeDetect.h"
 #include "utility/StringUtility.Private.h"
+#include "utility/Utility.Common.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +173,7 @@ void TUtility::SaveToFile(const QString &FileName, const RawByteString &Bytes)
 
 void TUtility::SaveToFile(const QString &FileName, const QString &Text, int CodePage)
 {
-    SaveToFile(FileName, EncodeForFile(Text, CodePage));
+    SaveToFile(FileName, Utility::Common::TStringUtils::UnicodeToAnsi(Text, static_cast<unsigned short>(CodePage)));
 }
 
 TRawByteStringDynArray TUtility::LoadArrayFromFile(const QString &FileName, int BufferSize)
@@ -215,7 +216,8 @@ int TUtility::CheckFileBom(const RawByteString &Text)
 int TUtility::CheckEncoding(const RawByteString &S, int Size)
 {
     const qsizetype n = std::clamp<qsizetype>(Size, 0, S.bytes.size());
-    return EncodingIndexToCodePage(EncodeDetect::CheckEncoding(QByteArrayView(S.bytes).first(n)));
+    return Utility::Common::TStringUtils::EncodingToCodePage(
+        EncodeDetect::CheckEncoding(QByteArrayView(S.bytes).first(n)));
 }
 
 int TUtility::CheckEncoding(QIODevice *Stream, std::int64_t Size)
@@ -225,5 +227,6 @@ int TUtility::CheckEncoding(QIODevice *Stream, std::int64_t Size)
     // for counts beyond its int range instead of letting them wrap.
     const int detectorSize = count > 0x7FFFFFFF ? 0 : static_cast<int>(count);
     Stream->seek(0);
-    return EncodingIndexToCodePage(EncodeDetect::CheckEncoding(Stream, detectorSize, {EncodeDetect::ieUTF7}));
+    return Utility::Common::TStringUtils::EncodingToCodePage(
+        EncodeDetect::CheckEncoding(Stream, detectorSize, {EncodeDetect::ieUTF7}));
 }

@@ -49,6 +49,8 @@ class TStringsEnumerator final
 {
 public:
     explicit TStringsEnumerator(const QStringList &Strings) : FStrings(Strings) {}
+    // The list must outlive the enumerator.
+    explicit TStringsEnumerator(QStringList &&) = delete;
 
     const QString &GetCurrent() const { return FStrings.at(FIndex); }
     bool MoveNext();

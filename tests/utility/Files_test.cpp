@@ -123,22 +123,26 @@ TEST_F(SaveToFile, LeavesExactlyTheNewBytes)
     }
 }
 
-TEST_F(SaveToFile, WritesTextAsUtf8WithoutBom)
+TEST_F(SaveToFile, WritesTextInTheCodePageWithoutBom)
 {
     struct Case
     {
         QString text;
+        int codePage;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"", ""},
-        {"<p>レビュー</p>\r\n", "<p>\xE3\x83\xAC\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC</p>\r\n"},
-        {QString::fromUtf16(u"a\0b", 3), QByteArray("a\0b", 3)},
+        {"", 65001, ""},
+        {"<p>レビュー</p>\r\n", 65001, "<p>\xE3\x83\xAC\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC</p>\r\n"},
+        {QString::fromUtf16(u"a\0b", 3), 65001, QByteArray("a\0b", 3)},
+        {"レビュー", 932, Hex("83 8C 83 72 83 85 81 5B")},
+        {QString::fromUtf16(u"a\u00E9b"), 932, "a?b"},
+        {"a", 1200, Hex("61 00")},
     };
     for (const Case &c : cases) {
         const QString path = Path("page.html");
-        TUtility::SaveToFile(path, c.text, 65001);
-        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+        TUtility::SaveToFile(path, c.text, c.codePage);
+        EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.text.toStdString() << " " << c.codePage;
     }
 }
 
