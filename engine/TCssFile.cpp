@@ -1,0 +1,36 @@
+#include "engine/TCssFile.h"
+
+#include "engine/TReviewHtml.h"
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+QString TCssFile::GetFileName(TReviewType::TType type)
+{
+    switch (type) {
+    case TReviewType::Shop:
+        return QStringLiteral("shop.css");
+    case TReviewType::Product:
+        return QStringLiteral("product.css");
+    }
+    throw Exception(QStringLiteral(u"レビューの種類が不正です。"));
+}
+
+void TCssFile::SaveToFile(const QString &destination, TReviewType::TType type)
+{
+    const QString source = QDir(TReviewHtml::TemplateFolder()).filePath(GetFileName(type));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(source, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(source, in.errorString()));
+
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(destination, out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(destination, out.errorString()));
+}
