@@ -178,3 +178,99 @@ TEST(MecsConvert, OtherCodePagesByTheirWindowsNumbers)
         }
     }
 }
+
+TEST(MecsUtf8Software, ToUtf32)
+{
+    struct Case
+    {
+        const char *bytes;
+        UCS4String expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"C3 A9", {0xE9, 0}},
+        {"C3", {0}},          // the sequence does not fit: lead skipped
+        {"80 41", {0x41, 0}}, // stray continuation byte skipped
+        {"E3 81 82 41", {0x3042, 0x41, 0}},
+        {"F0 A0 AE 9F", {0x20B9F, 0}},
+        {"E3 81", {0}},       // E3 does not fit; 81 is then a stray byte
+        {"C3 41", {0xC1, 0}}, // the following byte is taken without a check
+        {"FE FF 00", {0x7E, 0x7F, 0, 0}},
+        {"FC 84 80 80 80 80", {0x4000000, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UTF8ToUTF32(RawByteString(Hex(c.bytes))), c.expected) << c.bytes;
+}
+
+TEST(MecsUtf8Software, FromUtf32AndCodePoints)
+{
+    struct Case
+    {
+        UCS4String points;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{0xE9, 0}, "C3 A9"},
+        {{0x41}, ""}, // the last element is the terminator, whatever it is
+        {{0x41, 0x7FF, 0x800, 0xFFFF, 0x10000, 0}, "41 DF BF E0 A0 80 EF BF BF F0 90 80 80"},
+        {{0x1FFFFF, 0x200000, 0x3FFFFFF, 0x4000000, 0x7FFFFFFF, 0},
+         "F7 BF BF BF F8 88 80 80 80 FB BF BF BF BF FC 84 80 80 80 80 FD BF BF BF BF BF"},
+        {{0, 0}, "00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UTF32ToUTF8(c.points).bytes.toHex(' '), Hex(c.bytes).toHex(' '));
+
+    EXPECT_EQ(CodePointToUTF8(0).bytes, Hex("00"));
+    EXPECT_TRUE(CodePointToUTF16(0).isEmpty());
+    EXPECT_EQ(Show(CodePointToUTF16(0x20B9F)), Show(Units({0xD842, 0xDF9F})));
+    EXPECT_EQ(CodePointToUTF8(0x3042).bytes, Hex("E3 81 82"));
+}
+
+TEST(MecsConvert, ThroughUtf16)
+{
+    EXPECT_EQ(AnsiToUTF32(RawByteString(Hex("82 A0 41")), 932), (UCS4String{0x3042, 0x41, 0}));
+    EXPECT_EQ(AnsiToUTF32(RawByteString(Hex("E3 81 82"), 65001), 0), (UCS4String{0x3042, 0}));
+    EXPECT_EQ(UTF32ToAnsi(UCS4String{0x3042, 0}, 0).bytes, Hex("82 A0"));
+    EXPECT_EQ(UTF32ToAnsi(UCS4String{0x3042, 0}, 20932).bytes, Hex("A4 A2"));
+
+    EXPECT_EQ(AnsiToUTF8(RawByteString(Hex("82 A0")), 0).bytes, Hex("E3 81 82"));
+    EXPECT_EQ(AnsiToUTF8(RawByteString(Hex("A4 A2")), 20932).bytes, Hex("E3 81 82"));
+    EXPECT_EQ(AnsiToUTF8(RawByteString(Hex("FF FE")), 65001).bytes, Hex("FF FE")); // unchanged, unchecked
+    EXPECT_EQ(UTF8ToAnsi(RawByteString(Hex("E3 81 82")), 0).bytes, Hex("82 A0"));
+    EXPECT_EQ(UTF8ToAnsi(RawByteString(Hex("E3 81 82")), 65001).bytes, Hex("E3 81 82"));
+}
+
+TEST(MecsBytes, TerminatedArrays)
+{
+    EXPECT_EQ(MecsBytesOf(RawByteString(Hex("41 42"))), Hex("41 42 00"));
+    EXPECT_EQ(MecsAnsiBytesOf(RawByteString()), Hex("00"));
+    EXPECT_EQ(MecsBytesOf(Units({'A', 0x3042})), Hex("41 00 42 30 00 00"));
+    EXPECT_EQ(MecsWideBytesOf(QString()), Hex("00 00"));
+
+    RawByteString raw(Hex("99"), 65001);
+    MecsStringOf(Hex("41 00 42"), raw);
+    EXPECT_EQ(raw.bytes, Hex("41"));
+    EXPECT_EQ(raw.codePage, 0);
+    EXPECT_EQ(MecsAnsiStringOf(Hex("41 42")).bytes, Hex("41 42"));
+    EXPECT_TRUE(MecsAnsiStringOf(TBytes()).IsEmpty());
+
+    QString text = u"old"_qs;
+    MecsStringOf(Hex("41 00 42 30 00 00 43 00"), text);
+    EXPECT_EQ(Show(text), Show(Units({'A', 0x3042})));
+    EXPECT_EQ(Show(MecsWideStringOf(Hex("41 00 42"))), Show(u"A"_qs)); // odd last byte ignored
+    EXPECT_TRUE(MecsWideStringOf(TBytes()).isEmpty());
+
+    QString s = Units({'A', 0, 'B', 0, 0});
+    TrimNullTerm(s);
+    EXPECT_EQ(Show(s), Show(Units({'A', 0, 'B'})));
+    UCS4String a{0x41, 0, 0};
+    TrimNullTerm(a);
+    EXPECT_EQ(a, (UCS4String{0x41}));
+    TBytes b = Hex("00 41 00 00");
+    TrimNullTerm(b);
+    EXPECT_EQ(b, Hex("00 41"));
+    TBytes zeros = Hex("00 00");
+    TrimNullTerm(zeros);
+    EXPECT_TRUE(zeros.isEmpty());
+}
