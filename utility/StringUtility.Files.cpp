@@ -226,9 +226,9 @@ QString TFileUtils::CreateTempDirectory(const QString &DirName, const QString &P
 {
     // mkdtemp picks the name and makes the folder in one step, so no one can
     // take the name in between.
+    const bool systemDefault = DirName.isEmpty() && Prefix.isEmpty();
     const QString dir = DirName.isEmpty() ? QDir::tempPath() : DirName;
-    QByteArray name =
-        QFile::encodeName(FilledTemplate(dir, Prefix.isEmpty() ? QStringLiteral("tmp") : Prefix, "XXXXXX"));
+    QByteArray name = QFile::encodeName(FilledTemplate(dir, systemDefault ? QStringLiteral("tmp") : Prefix, "XXXXXX"));
     if (::mkdtemp(name.data()) == nullptr)
         throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +
                           QStringLiteral("\r\n") + dir);

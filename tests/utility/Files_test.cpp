@@ -230,15 +230,16 @@ TEST(LoadArrayFromFile, ReadsABigFileThroughASmallBuffer)
     EXPECT_EQ(Bytes(TUtility::LoadArrayFromFile(path, 1)), expected);
 }
 
-TEST(LoadArrayFromFile, MissingFileRaises)
+TEST(LoadArrayFromFile, UnreadableFileRaises)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("none.txt");
-    try {
-        TUtility::LoadArrayFromFile(path, 4);
-        ADD_FAILURE() << "no error";
-    } catch (const EFOpenError &e) {
-        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    for (const QString &path : {dir.filePath("none.txt"), dir.path()}) {
+        try {
+            TUtility::LoadArrayFromFile(path, 4);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EFOpenError &e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        }
     }
 }
 

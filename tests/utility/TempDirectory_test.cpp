@@ -108,7 +108,9 @@ TEST(TempDirectory, MadeInsideTheGivenFolder)
     ASSERT_TRUE(above.cdUp());
     EXPECT_EQ(above.absolutePath(), QDir(parent.path()).absolutePath());
     EXPECT_TRUE(QFileInfo(temp->GetPath()).isDir());
-    EXPECT_TRUE(QDir(temp->GetPath()).dirName().startsWith(QStringLiteral("tmp")));
+    // Named as temporary files are: "tmp" only in the system's temporary folder.
+    EXPECT_EQ(QDir(temp->GetPath()).dirName().size(), 6);
+    EXPECT_TRUE(QDir(TUtility::CreateTempDirectory(false)->GetPath()).dirName().startsWith(QStringLiteral("tmp")));
 }
 
 TEST(TempDirectory, AFolderThatCannotBeMadeRaises)
