@@ -43,6 +43,14 @@ public:
             FBits |= Bit(m);
     }
 
+    // The set as stored: bit n for the member of ordinal n.
+    static constexpr TIgnoreEncodes FromBits(std::uint8_t bits)
+    {
+        TIgnoreEncodes set;
+        set.FBits = bits & 0x3F;
+        return set;
+    }
+
     constexpr bool Contains(TIgnoreEncode m) const { return (FBits & Bit(m)) != 0; }
     constexpr std::uint8_t Bits() const { return FBits; }
 

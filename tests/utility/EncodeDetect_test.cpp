@@ -208,3 +208,13 @@ TEST(EncodeDetect, StreamFormPassesOnAReadError)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     EXPECT_THROW(CheckEncoding(&buffer, 3), EStreamError);
 }
+
+TEST(EncodeDetect, IgnoredSetIsOneBitPerMember)
+{
+    const TIgnoreEncodes set{ieEUC, ieUTF7};
+    EXPECT_EQ(set.Bits(), 0x22);
+    EXPECT_TRUE(set.Contains(ieUTF7));
+    EXPECT_FALSE(set.Contains(ieBOM));
+    EXPECT_EQ(TIgnoreEncodes::FromBits(0xFF).Bits(), 0x3F);
+    EXPECT_TRUE(TIgnoreEncodes::FromBits(0x10).Contains(ieBOM));
+}

@@ -1,0 +1,34 @@
+// links: velliqua_utility
+// Decoding any bytes never fails, and encoding always round-trips.
+#include "utility/Base64.h"
+
+#include "platform/Exceptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const RawByteString input(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+
+    const RawByteString decoded = TBase64::Decode(input);
+    if (decoded.Length() > input.Length())
+        std::abort();
+
+    for (bool format : {false, true})
+        if (TBase64::Decode(TBase64::Encode(input, format)).bytes != input.bytes)
+            std::abort();
+
+    // A block too small for the output fails cleanly, never past its end.
+    char block[16];
+    TPointerStream stream(block, sizeof block);
+    try {
+        TBase64::Decode(&stream, input);
+    } catch (const EStreamError &) {
+    }
+
+    for (int i = 0; i <= input.Length() + 1; ++i)
+        (void)TBase64::IsKanji(input, i);
+    return 0;
+}
