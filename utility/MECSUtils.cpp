@@ -248,14 +248,35 @@ struct TUnitPair
     char16_t to;
 };
 
-// One pass over the units; a replacement is never looked up again.
+// Bit (u % 64) set for every unit the table replaces: most units of a text
+// are ruled out by one test.
+template <std::size_t N> constexpr std::uint64_t UnitFilter(const std::array<TUnitPair, N> &table)
+{
+    std::uint64_t mask = 0;
+    for (const TUnitPair &p : table)
+        mask |= std::uint64_t(1) << (p.from & 63);
+    return mask;
+}
+
+// One pass over the units; a replacement is never looked up again. The text
+// is copied only when something is replaced.
 template <std::size_t N> QString ReplaceUnits(QString S, const std::array<TUnitPair, N> &table)
 {
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        const char16_t u = S.at(i).unicode();
+    const std::uint64_t filter = UnitFilter(table);
+    const QChar *units = S.constData();
+    const qsizetype n = S.size();
+    QChar *out = nullptr;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i].unicode();
+        if (((filter >> (u & 63)) & 1) == 0)
+            continue;
         for (const TUnitPair &p : table) {
             if (p.from == u) {
-                S[i] = QChar(p.to);
+                if (!out) {
+                    out = S.data(); // detaches once
+                    units = out;
+                }
+                out[i] = QChar(p.to);
                 break;
             }
         }
@@ -276,10 +297,33 @@ constexpr std::array<TCodePointPair, 4> JisX0213Table{{
     {0x20B9F, 0x53F1},
 }};
 
+// True when the text holds a surrogate or a character of the table: only
+// then does the pass over code points change anything.
+bool NeedsCodePointPass(const QString &S, bool toJisX0208)
+{
+    std::uint64_t filter = 0;
+    for (const TCodePointPair &p : JisX0213Table)
+        filter |= std::uint64_t(1) << ((toJisX0208 ? p.jisx0213 : p.jisx0208) & 63);
+    const QChar *units = S.constData();
+    for (qsizetype i = 0, n = S.size(); i < n; ++i) {
+        const char16_t u = units[i].unicode();
+        if ((u & 0xF800) == 0xD800)
+            return true;
+        if (((filter >> (u & 63)) & 1) == 0)
+            continue;
+        for (const TCodePointPair &p : JisX0213Table)
+            if ((toJisX0208 ? p.jisx0213 : p.jisx0208) == u)
+                return true;
+    }
+    return false;
+}
+
 // Over code points; unpaired surrogates are dropped on the way, but a
 // U+0000 anywhere (also first) is kept: the text is never cut short.
 QString ReplaceCodePoints(const QString &S, bool toJisX0208)
 {
+    if (!NeedsCodePointPass(S, toJisX0208))
+        return S;
     UCS4String points = UTF16ToUTF32(S);
     if (points.empty())
         return {};
