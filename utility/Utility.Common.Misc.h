@@ -3,7 +3,6 @@
 // Part of unit Utility.Common; include "utility/Utility.Common.h".
 // Date helpers, a command-line switch parser and self-deleting temporary files.
 
-#include "platform/RawByteString.h"
 #include "platform/TDateTime.h"
 
 #include <QString>
@@ -13,8 +12,6 @@
 #include <vector>
 
 namespace Utility::Common {
-
-using TRawByteStringDynArray = std::vector<RawByteString>;
 
 class TDateUtility final
 {
