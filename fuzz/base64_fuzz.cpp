@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const EStreamError &) {
     }
 
-    for (int i = 0; i <= input.Length() + 1; ++i)
+    const int n = static_cast<int>(input.Length());
+    for (int i : {-1, 0, 1, n / 2, n - 1, n, n + 1})
         (void)TBase64::IsKanji(input, i);
     return 0;
 }

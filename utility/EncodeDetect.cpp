@@ -250,7 +250,8 @@ int CheckEncoding(QIODevice *Stream, int Size, TIgnoreEncodes Ignore)
     const qint64 streamSize = Stream->size();
     if (streamSize <= 0)
         return eiNone;
-    if (!Stream->seek(0))
+    // A pipe or socket cannot go back: it is read from where it stands.
+    if (!Stream->isSequential() && !Stream->seek(0))
         throw EStreamError(Stream->errorString());
     const qint64 whole = std::min<qint64>(streamSize, std::numeric_limits<int>::max());
     const qint64 count = (Size > 0 && Size <= streamSize) ? Size : whole;
