@@ -28,13 +28,15 @@ void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, 
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 
     const QString lineEnd = QStringLiteral("\r\n");
-    QString chunk = header + lineEnd;
+    QString chunk;
+    chunk.reserve(ChunkChars + 4096);
+    chunk += header + lineEnd;
     for (qsizetype i = 0; i < count; ++i) {
         chunk += row(i);
         chunk += lineEnd;
         if (chunk.size() >= ChunkChars) {
             WriteChunk(file, fileName, chunk);
-            chunk.clear();
+            chunk.truncate(0);
         }
     }
     WriteChunk(file, fileName, chunk);
