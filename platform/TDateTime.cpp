@@ -59,8 +59,12 @@ QDate TDateTime::ToDate() const
 QDateTime TDateTime::ToDateTime() const
 {
     const double fraction = FValue - std::floor(FValue);
+    // Built from the wall-clock time itself: adding milliseconds to midnight
+    // would be an hour off on days when the clocks change.
     const int msecs = static_cast<int>(std::lround(fraction * MSecsPerDay));
-    return QDateTime(ToDate(), QTime(0, 0)).addMSecs(msecs);
+    if (msecs >= 86400000)
+        return QDateTime(ToDate().addDays(1), QTime(0, 0));
+    return QDateTime(ToDate(), QTime::fromMSecsSinceStartOfDay(msecs));
 }
 
 TDateTime TDateTime::DateOnly() const
