@@ -1,0 +1,264 @@
+#include "engine/TReviewPageDownloader.h"
+
+#include "engine/MarketplaceHosts.h"
+#include "engine/THttpUtility.h"
+#include "engine/TProxyServerConfig.h"
+#include "utility/MECSUtils.h"
+#include "utility/Utility.Common.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+// A silent server must not hold a run for ever: give up on a connection that
+// does not open, and on a transfer that stalls for a minute.
+constexpr long ConnectTimeoutSeconds = 30;
+constexpr long LowSpeedBytesPerSecond = 1;
+constexpr long LowSpeedSeconds = 60;
+
+const char *const UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+struct TCurlDeleter
+{
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+struct TSlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+// What one attempt collects.
+struct TTransfer
+{
+    QByteArray Body;
+    QByteArray StatusLine;
+    bool TooLarge = false;
+    const std::function<bool()> *IsCancelled = nullptr;
+};
+
+size_t WriteBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<TTransfer *>(user);
+    const size_t n = size * count;
+    if (transfer->Body.size() + static_cast<qsizetype>(n) > TReviewPageDownloader::MaxBodySize) {
+        transfer->TooLarge = true;
+        return 0; // makes libcurl fail the transfer
+    }
+    transfer->Body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+size_t ReadHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<TTransfer *>(user);
+    const size_t n = size * count;
+    const QByteArray line(data, static_cast<qsizetype>(n));
+    // Every reply (a proxy's or an interim one included) starts with its own
+    // status line; the last one is the reply that counts.
+    if (line.startsWith("HTTP/"))
+        transfer->StatusLine = line.trimmed();
+    return n;
+}
+
+int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *transfer = static_cast<TTransfer *>(user);
+    return transfer->IsCancelled && *transfer->IsCancelled && (*transfer->IsCancelled)() ? 1 : 0;
+}
+
+bool IsCancelled(const TDownloadControl &control)
+{
+    return control.IsCancelled && control.IsCancelled();
+}
+
+[[noreturn]] void ThrowCancelled()
+{
+    throw EAbort(QStringLiteral(u"ダウンロードを中止しました。"));
+}
+
+// libcurl wants the address as bytes that are valid in a request line.
+QByteArray EncodeUrl(const QString &url)
+{
+    QByteArray encoded;
+    for (const char c : url.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F)
+            encoded += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+bool StartsWithScheme(const QString &url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+void CheckShopNumber(const QString &shopNumber)
+{
+    bool digitsOnly = !shopNumber.isEmpty();
+    for (const QChar c : shopNumber)
+        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digitsOnly)
+        throw EArgumentException(QStringLiteral(u"ショップ番号が不正です。半角数字で指定してください。"));
+}
+
+// One client for all attempts of a call, set up once.
+std::unique_ptr<CURL, TCurlDeleter> MakeClient(const QByteArray &url, const QByteArray &proxyHost, int proxyPort,
+                                               curl_slist *headers, TTransfer &transfer, char *errorBuffer)
+{
+    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        throw Exception(QStringLiteral("curl_easy_init failed"));
+    CURL *c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
+    // Set always, so that http_proxy and no_proxy in the environment never
+    // change what the project says: "" means a direct connection.
+    curl_easy_setopt(c, CURLOPT_PROXY, proxyHost.constData());
+    if (!proxyHost.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(proxyPort));
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    }
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    return curl;
+}
+
+// One attempt: the decoded page, or an exception with the attempt's error.
+QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
+{
+    transfer.Body.clear();
+    transfer.StatusLine.clear();
+    transfer.TooLarge = false;
+    errorBuffer[0] = '\0';
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        ThrowCancelled();
+    if (transfer.TooLarge)
+        throw Exception(QStringLiteral(u"ページが大きすぎます（%1 MiB を超えています）。")
+                            .arg(TReviewPageDownloader::MaxBodySize / (1024 * 1024)));
+    if (result != CURLE_OK)
+        throw Exception(QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        const QString statusLine = transfer.StatusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                                                 : QString::fromLatin1(transfer.StatusLine);
+        throw EHttpProtocolException(statusLine, static_cast<int>(status), transfer.Body);
+    }
+    return TReviewPageDownloader::Decode(transfer.Body);
+}
+
+} // namespace
+
+QString TReviewPageDownloader::Download(const QString &url, const TProxyServerConfig *proxy,
+                                        const TDownloadControl &control)
+{
+    QString proxyHost;
+    int proxyPort = 0;
+    if (proxy && proxy->Use) {
+        QString host;
+        int port = 0;
+        const bool found = control.ProxyResolver ? proxy->GetProxy(url, host, port, *control.ProxyResolver)
+                                                 : proxy->GetProxy(url, host, port);
+        if (found) {
+            proxyHost = host;
+            proxyPort = port;
+        }
+    }
+
+    TTransfer transfer;
+    transfer.IsCancelled = &control.IsCancelled;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<curl_slist, TSlistDeleter> headers(
+        curl_slist_append(nullptr, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    headers.reset(curl_slist_append(headers.release(), "Accept-Encoding: identity"));
+    const auto curl = MakeClient(EncodeUrl(url), proxyHost.toUtf8(), proxyPort, headers.get(), transfer, errorBuffer);
+
+    for (int attempt = 1;; ++attempt) {
+        if (IsCancelled(control))
+            ThrowCancelled();
+        try {
+            return Attempt(curl.get(), transfer, errorBuffer);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &) {
+            if (attempt >= MaxAttempts)
+                throw;
+        }
+    }
+}
+
+QString TReviewPageDownloader::ResolveRelative(const QString &base, const QString &url)
+{
+    if (StartsWithScheme(url))
+        return url;
+    QString joined = base;
+    if (joined.endsWith(QLatin1Char('/')))
+        joined.chop(1);
+    if (!url.startsWith(QLatin1Char('/')))
+        joined += QLatin1Char('/');
+    return joined + url;
+}
+
+QString TReviewPageDownloader::DownloadRelative(const QString &base, const QString &url,
+                                                const TProxyServerConfig *proxy, const TDownloadControl &control)
+{
+    return Download(ResolveRelative(base, url), proxy, control);
+}
+
+unsigned short TReviewPageDownloader::DetectCodePage(const RawByteString &body)
+{
+    if (body.bytes.contains("charset=EUC-JP"))
+        return 20932;
+    if (body.bytes.contains("charset=UTF-8"))
+        return 65001;
+    return 65535;
+}
+
+QString TReviewPageDownloader::Decode(const QByteArray &body)
+{
+    const RawByteString raw(body);
+    const unsigned short codePage = DetectCodePage(raw);
+    if (codePage == 65001)
+        return UTF8ToUTF16(raw);
+    return Utility::Common::TStringUtils::ToUnicode(raw, codePage);
+}
+
+QString TReviewPageDownloader::GetShopReviewUrl(const QString &shopNumber)
+{
+    CheckShopNumber(shopNumber);
+    return ReviewRootUrl() + QStringLiteral("/shop/4/%1_%1/1.0/").arg(shopNumber);
+}
+
+QString TReviewPageDownloader::GetShopSearchUrl(const QString &shopNumber)
+{
+    CheckShopNumber(shopNumber);
+    return QStringLiteral("http://") + MarketplaceHosts::SearchHost +
+           QStringLiteral("/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.%1-st.A-v.2").arg(shopNumber);
+}
+
+QString TReviewPageDownloader::ReviewRootUrl()
+{
+    return QStringLiteral("http://") + MarketplaceHosts::ReviewHost;
+}
