@@ -80,8 +80,8 @@ QStringList TReviewPageParser::GetItemReviewUrls(const QString &page)
     qsizetype from = 0;
     while (from < page.size()) {
         // The leftmost match is also the first place its text occurs, so its
-        // end tells where to go on.
-        const QString rest = from == 0 ? page : page.sliced(from);
+        // end tells where to go on. The rest is a view, not a copy.
+        const QString rest = QString::fromRawData(page.constData() + from, page.size() - from);
         const QString url = TRegexUtility::GetRegexText(rest, ItemReviewUrlPattern());
         if (url.isEmpty())
             break;
