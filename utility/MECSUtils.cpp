@@ -23,6 +23,9 @@ using TConverterPtr = std::unique_ptr<UConverter, TConverterClose>;
 
 // Converter names pinned where ICU offers several tables: these match the
 // Windows tables for 0x5C, 0x7E and the wave dash.
+// Cache key of the converter that writes code page 50222.
+constexpr std::uint32_t Encoder50222 = 0x10000 + 50222;
+
 const char *PinnedConverterName(std::uint32_t CodePage)
 {
     switch (CodePage) {
@@ -41,6 +44,11 @@ const char *PinnedConverterName(std::uint32_t CodePage)
         return "ISO-2022-JP";
     case 50222:
         return "ISO_2022,locale=ja,version=3";
+    case Encoder50222:
+        // The version-3 encoder designates GB 2312, KS C 5601 and ISO 8859
+        // for some JIS characters, which readers of this code page cannot
+        // follow; plain ISO-2022-JP writes JIS X 0208 only.
+        return "ISO-2022-JP";
     case 50225:
         return "ISO-2022-KR";
     case 50227:
@@ -132,7 +140,7 @@ TConverterPtr OpenConverter(std::uint32_t CodePage)
 // The calling thread's converter for a code page; null when ICU has none.
 UConverter *Converter(std::uint32_t CodePage)
 {
-    if (CodePage > 0xFFFF)
+    if (CodePage > 0xFFFF && CodePage != Encoder50222)
         return nullptr;
     thread_local std::unordered_map<std::uint32_t, TConverterPtr> cache;
     auto it = cache.find(CodePage);
@@ -176,15 +184,52 @@ bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &o
     return true;
 }
 
+// The Windows converter writes the cent, pound and not signs in the code
+// points of their full-width forms (a best fit); the ICU tables of these code
+// pages map only the full-width forms, and would write "?".
+bool HoldsSignsOnlyInFullWidth(std::uint32_t CodePage)
+{
+    return CodePage == 932 || CodePage == 50220 || CodePage == 50221 || CodePage == 50222;
+}
+
+bool IsSignWithFullWidthForm(char16_t u)
+{
+    return u == 0xA2 || u == 0xA3 || u == 0xAC;
+}
+
+QString FullWidthSigns(const QString &text)
+{
+    const QChar *units = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !IsSignWithFullWidthForm(units[i].unicode()))
+        ++i;
+    if (i == n)
+        return text;
+    QString out = text;
+    QChar *p = out.data();
+    for (; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        if (IsSignWithFullWidthForm(u))
+            p[i] = QChar(char16_t(u == 0xA2 ? 0xFFE0 : u == 0xA3 ? 0xFFE1 : 0xFFE2));
+    }
+    return out;
+}
+
 // Encodes all units; false when the code page is unknown.
 bool Encode(std::uint32_t CodePage, const QString &text, QByteArray &out)
 {
     out.clear();
-    UConverter *c = Converter(CodePage);
+    UConverter *c = Converter(CodePage == 50222 ? Encoder50222 : CodePage);
     if (!c)
         return false;
     if (text.isEmpty())
         return true;
+    if (HoldsSignsOnlyInFullWidth(CodePage)) {
+        const QString adapted = FullWidthSigns(text);
+        if (adapted.constData() != text.constData())
+            return Encode(CodePage, adapted, out);
+    }
     ucnv_resetFromUnicode(c);
     const qsizetype perUnit = std::min<int>(ucnv_getMaxCharSize(c), 3);
     out.resize(text.size() * perUnit + 16);

@@ -115,12 +115,12 @@ TEST(ConvMappingFix, JapaneseCodePagesRoundTrip)
     };
     const std::vector<Case> cases = {
         {932, "81 5C", 0x2015, {0x2014}},
-        {932, "81 60", 0xFF5E, {}},
+        {932, "81 60", 0xFF5E, {0x301C}},
         {932, "81 7C", 0xFF0D, {0x2212, 0xFE58, 0xFE63}},
-        {932, "81 61", 0x2225, {}},
-        {932, "81 91", 0xFFE0, {}},
-        {932, "81 92", 0xFFE1, {}},
-        {932, "81 CA", 0xFFE2, {}},
+        {932, "81 61", 0x2225, {0x2016}},
+        {932, "81 91", 0xFFE0, {0x00A2}},
+        {932, "81 92", 0xFFE1, {0x00A3}},
+        {932, "81 CA", 0xFFE2, {0x00AC}},
         {932, "81 50", 0xFFE3, {0x203E}},
         {932, "5C", u'\\', {}},
         {932, "7E", u'~', {}},
@@ -145,6 +145,41 @@ TEST(ConvMappingFix, JapaneseCodePagesRoundTrip)
                 << c.bytes << " / " << cp;
             EXPECT_EQ(TStringUtils::UnicodeToAnsi(Units({c.decoded}), cp).bytes.toHex(' '), bytes.toHex(' '))
                 << c.bytes << " / " << cp;
+            for (char16_t other : c.alsoEncodedSo)
+                EXPECT_EQ(TStringUtils::UnicodeToAnsi(Units({other}), cp).bytes.toHex(' '), bytes.toHex(' '))
+                    << Show(Units({other})) << " / " << cp;
+        }
+    }
+}
+
+// ISO-2022-JP: the same characters, written as JIS X 0208 only (no other
+// character set designated), whichever member of the family.
+TEST(ConvMappingFix, Iso2022JpRoundTrip)
+{
+    struct Case
+    {
+        const char *jis;
+        char16_t decoded;
+        std::vector<char16_t> alsoEncodedSo;
+    };
+    const std::vector<Case> cases = {
+        {"21 3D", 0x2015, {0x2014}},
+        {"21 41", 0xFF5E, {0x301C}},
+        {"21 5D", 0xFF0D, {0x2212, 0xFE58, 0xFE63}},
+        {"21 42", 0x2225, {0x2016}},
+        {"21 71", 0xFFE0, {0x00A2}},
+        {"21 72", 0xFFE1, {0x00A3}},
+        {"22 4C", 0xFFE2, {0x00AC}},
+        {"21 31", 0xFFE3, {0x203E}},
+        {"25 22", 0x30A2, {0xFF71}}, // half-width katakana are written full-width
+    };
+    for (unsigned short cp : {50220, 50221, 50222}) {
+        for (const Case &c : cases) {
+            const QByteArray bytes = Hex("1B 24 42") + Hex(c.jis) + Hex("1B 28 42");
+            EXPECT_EQ(Show(TStringUtils::ToUnicode(RawByteString(bytes), cp)), Show(Units({c.decoded})))
+                << c.jis << " / " << cp;
+            EXPECT_EQ(TStringUtils::UnicodeToAnsi(Units({c.decoded}), cp).bytes.toHex(' '), bytes.toHex(' '))
+                << c.jis << " / " << cp;
             for (char16_t other : c.alsoEncodedSo)
                 EXPECT_EQ(TStringUtils::UnicodeToAnsi(Units({other}), cp).bytes.toHex(' '), bytes.toHex(' '))
                     << Show(Units({other})) << " / " << cp;

@@ -172,8 +172,8 @@ TEST(MecsConvert, OtherCodePagesByTheirWindowsNumbers)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Show(AnsiToUTF16(RawByteString(Hex(c.bytes)), c.codePage)), Show(c.text)) << c.codePage;
-        // 50221 writes half-width katakana through another escape
-        if (c.codePage != 50221) {
+        // 50221 and 50222 read half-width katakana but write them full-width
+        if (c.codePage != 50221 && c.codePage != 50222) {
             EXPECT_EQ(UTF16ToAnsi(c.text, c.codePage).bytes.toHex(' '), Hex(c.bytes).toHex(' ')) << c.codePage;
         }
     }
