@@ -1,0 +1,411 @@
+#include "engine/THttpUtility.h"
+#include "engine/TProxyServerConfig.h"
+#include "engine/TReviewPageDownloader.h"
+#include "support/FakeMarketplace.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using TestSupport::Hex;
+using TestSupport::TFakeMarketplace;
+using TestSupport::TFakeReply;
+
+const TProxyServerConfig NoProxy;
+
+// The project's fixed proxy pointing at a local server.
+TProxyServerConfig ProxyAt(quint16 port)
+{
+    return TProxyServerConfig(true, QStringLiteral("127.0.0.1"), port, false);
+}
+
+// A port nothing listens on.
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Sets an environment variable for one scope.
+class TScopedEnv final
+{
+public:
+    TScopedEnv(const char *name, const QByteArray &value) : FName(name), FSaved(qgetenv(name)) { qputenv(name, value); }
+    ~TScopedEnv()
+    {
+        if (FSaved.isNull())
+            qunsetenv(FName);
+        else
+            qputenv(FName, FSaved);
+    }
+
+private:
+    const char *FName;
+    QByteArray FSaved;
+};
+
+class TFixedResolver final : public ISystemProxyResolver
+{
+public:
+    explicit TFixedResolver(QString proxy) : FProxy(std::move(proxy)) {}
+    TSystemProxySetting Resolve(const QString &) const override { return {FProxy, {}}; }
+
+private:
+    QString FProxy;
+};
+
+class TFailingResolver final : public ISystemProxyResolver
+{
+public:
+    TSystemProxySetting Resolve(const QString &) const override
+    {
+        throw THttpUtility::EHttpUtilityGetProxyException(12167);
+    }
+};
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+TEST(DownloadDecode, DecodesByTheDeclaredCharset)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        unsigned short codePage;
+        QString text;
+    };
+    const Case cases[] = {
+        {"EUC-JP", "charset=EUC-JP>" + Hex("C6FC CBDC"), 20932, QStringLiteral(u"charset=EUC-JP>日本")},
+        {"both, UTF-8 first", "charset=UTF-8 charset=EUC-JP " + Hex("C6FC"), 20932,
+         QStringLiteral(u"charset=UTF-8 charset=EUC-JP 日")},
+        {"UTF-8 with BOM", Hex("EF BB BF") + "charset=UTF-8 " + Hex("E6 97 A5"), 65001,
+         QStringLiteral(u"\uFEFFcharset=UTF-8 日")},
+        {"lower-case euc-jp", "charset=euc-jp " + Hex("C6FC"), 65535, QStringLiteral(u"charset=euc-jp \u00C6\u00FC")},
+        {"Shift_JIS", "charset=Shift_JIS " + Hex("93FA"), 65535, QStringLiteral(u"charset=Shift_JIS \u0093\u00FA")},
+        {"nothing declared", Hex("00 41 FF"), 65535, QString(QChar(0)) + QStringLiteral(u"A\u00FF")},
+        {"empty", QByteArray(), 65535, QString()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TReviewPageDownloader::DetectCodePage(RawByteString(c.body)), c.codePage) << c.name;
+        EXPECT_EQ(TReviewPageDownloader::Decode(c.body), c.text) << c.name;
+    }
+}
+
+TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
+{
+    struct Case
+    {
+        const char *base;
+        const char *url;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"http://h", "/p?x=1", "http://h/p?x=1"},
+        {"http://h/", "p", "http://h/p"},
+        {"http://h//", "/p", "http://h//p"}, // only one "/" is removed
+        {"http://h", "http://other/p", "http://other/p"},
+        {"http://h", "https://other/p", "https://other/p"},
+        {"http://h", "HTTP://other/p", "HTTP://other/p"},
+        // Absolute only at the start: a relative path mentioning a scheme stays relative.
+        {"http://h", "/go?to=http://evil/", "http://h/go?to=http://evil/"},
+        {"http://h", "ftp://other/p", "http://h/ftp://other/p"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::ResolveRelative(QString::fromUtf8(c.base), QString::fromUtf8(c.url)),
+                  QString::fromUtf8(c.expected))
+            << c.base << " + " << c.url;
+}
+
+TEST(DownloadAddresses, BuildsShopAddressesFromDigitsOnly)
+{
+    EXPECT_EQ(TReviewPageDownloader::GetShopReviewUrl(QStringLiteral("213310")),
+              QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/"));
+    EXPECT_EQ(TReviewPageDownloader::GetShopSearchUrl(QStringLiteral("213310")),
+              QStringLiteral("http://search.rakuten.co.jp/search/inshop-mall/-/-/"
+                             "f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2"));
+    for (const QString &bad : {QString(), QStringLiteral("21 3310"), QStringLiteral("../x"), QStringLiteral(u"２１３"),
+                               QStringLiteral("1?a=b")}) {
+        EXPECT_THROW(TReviewPageDownloader::GetShopReviewUrl(bad), EArgumentException) << bad.toStdString();
+        EXPECT_THROW(TReviewPageDownloader::GetShopSearchUrl(bad), EArgumentException) << bad.toStdString();
+    }
+}
+
+class Download : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Server.IsListening()); }
+    QString Url(const char *path) const { return Server.BaseUrl() + QString::fromUtf8(path); }
+
+    TFakeMarketplace Server;
+};
+
+TEST_F(Download, FetchesAndDecodesAPageWithTheFixedRequestHeaders)
+{
+    Server.SetPage("/p", "<meta charset=EUC-JP>" + Hex("C6FC CBDC"));
+    EXPECT_EQ(TReviewPageDownloader::Download(Url("/p"), &NoProxy), QStringLiteral(u"<meta charset=EUC-JP>日本"));
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].RequestLine, "GET /p HTTP/1.1");
+    EXPECT_EQ(requests[0].Header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "identity");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+TEST_F(Download, EmptyBodyGivesEmptyText)
+{
+    Server.SetPage("/empty", QByteArray());
+    EXPECT_EQ(TReviewPageDownloader::Download(Url("/empty"), &NoProxy), QString());
+}
+
+TEST_F(Download, FailedRepliesAreRetriedThreeTimes)
+{
+    struct Case
+    {
+        const char *path;
+        QList<TFakeReply> replies;
+        int requests;
+        QString result; // the page, or the error message
+    };
+    const Case cases[] = {
+        {"/missing", {}, 3, QStringLiteral("HTTP/1.1 404 Not Found")},
+        {"/moved", QList<TFakeReply>(3, TFakeReply::Redirect(302, "/target")), 3, QStringLiteral("HTTP/1.1 302 Found")},
+        {"/flaky",
+         {TFakeReply::Error(500, "Internal Server Error"), TFakeReply::Error(500, "Internal Server Error"),
+          TFakeReply::Page("ok")},
+         3,
+         QStringLiteral("ok")},
+        {"/reset",
+         {TFakeReply::Reset(), TFakeReply::Truncated("0123456789"), TFakeReply::Page("ok")},
+         3,
+         QStringLiteral("ok")},
+        {"/denied", QList<TFakeReply>(3, TFakeReply::Error(407, "Proxy Authentication Required")), 3,
+         QStringLiteral("HTTP/1.1 407 Proxy Authentication Required")},
+        {"/once", {TFakeReply::Error(503, "Service Unavailable"), TFakeReply::Page("fine")}, 2, QStringLiteral("fine")},
+    };
+    for (const Case &c : cases) {
+        if (!c.replies.isEmpty())
+            Server.Script(c.path, c.replies);
+        QString result;
+        try {
+            result = TReviewPageDownloader::Download(Url(c.path), &NoProxy);
+        } catch (const Exception &e) {
+            result = e.Message();
+        }
+        EXPECT_EQ(result, c.result) << c.path;
+        EXPECT_EQ(Server.CountRequests(c.path), c.requests) << c.path;
+    }
+    EXPECT_EQ(Server.CountRequests("/target"), 0);
+}
+
+TEST_F(Download, ThirdFailureCarriesStatusAndBody)
+{
+    Server.Script("/gone", {TFakeReply::Error(500, "A"), TFakeReply::Error(502, "B"),
+                            TFakeReply::Error(404, "Not Found", "<p>gone</p>")});
+    try {
+        TReviewPageDownloader::Download(Url("/gone"), &NoProxy);
+        ADD_FAILURE() << "no exception";
+    } catch (const EHttpProtocolException &e) {
+        EXPECT_EQ(e.StatusCode(), 404);
+        EXPECT_EQ(e.Message(), QStringLiteral("HTTP/1.1 404 Not Found"));
+        EXPECT_EQ(e.Body(), "<p>gone</p>");
+    }
+}
+
+TEST_F(Download, ConnectionErrorsCarryTheTransferMessage)
+{
+    const QString message = MessageOf(
+        [] { TReviewPageDownloader::Download(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()), &NoProxy); });
+    EXPECT_TRUE(message.contains(QStringLiteral("onnect"))) << message.toStdString();
+}
+
+TEST_F(Download, OnlyHttpAndHttpsAreFetched)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secret"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("secret");
+    out.close();
+    EXPECT_THROW(TReviewPageDownloader::Download(QStringLiteral("file://") + file, &NoProxy), Exception);
+}
+
+TEST_F(Download, BodyAboveTheCapFailsTheAttempt)
+{
+    Server.SetPage("/huge", QByteArray(TReviewPageDownloader::MaxBodySize + 1, 'a'));
+    const QString message = MessageOf([this] { TReviewPageDownloader::Download(Url("/huge"), &NoProxy); });
+    EXPECT_EQ(message, QStringLiteral(u"ページが大きすぎます（32 MiB を超えています）。"));
+    EXPECT_EQ(Server.CountRequests("/huge"), 3);
+}
+
+TEST_F(Download, FixedProxyGetsAbsoluteFormRequests)
+{
+    Server.SetPage("/shop/4/1_1/1.0/", "page");
+    const TProxyServerConfig proxy = ProxyAt(Server.Port());
+    EXPECT_EQ(TReviewPageDownloader::Download(QStringLiteral("http://review.rakuten.co.jp/shop/4/1_1/1.0/"), &proxy),
+              QStringLiteral("page"));
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].RequestLine, "GET http://review.rakuten.co.jp/shop/4/1_1/1.0/ HTTP/1.1");
+}
+
+TEST_F(Download, EnvironmentNeverOverridesTheProject)
+{
+    Server.SetPage("/p", "page");
+    const QByteArray deadProxy = "http://127.0.0.1:" + QByteArray::number(ClosedPort());
+    {
+        // The project says "no proxy": the environment's proxy is not used.
+        TScopedEnv http("http_proxy", deadProxy);
+        TScopedEnv all("ALL_PROXY", deadProxy);
+        EXPECT_EQ(TReviewPageDownloader::Download(Url("/p"), &NoProxy), QStringLiteral("page"));
+        const TProxyServerConfig emptyAddress(true, QString(), 80, false);
+        EXPECT_EQ(TReviewPageDownloader::Download(Url("/p"), &emptyAddress), QStringLiteral("page"));
+    }
+    {
+        // The project names a proxy: no_proxy does not bypass it.
+        TScopedEnv noProxy("no_proxy", "*");
+        const TProxyServerConfig proxy = ProxyAt(Server.Port());
+        EXPECT_EQ(TReviewPageDownloader::Download(QStringLiteral("http://review.rakuten.co.jp/p"), &proxy),
+                  QStringLiteral("page"));
+    }
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_FALSE(requests[0].AbsoluteForm);
+    EXPECT_FALSE(requests[1].AbsoluteForm);
+    EXPECT_TRUE(requests[2].AbsoluteForm);
+}
+
+TEST_F(Download, SystemProxyComesFromTheResolver)
+{
+    Server.SetPage("/p", "page");
+    const TProxyServerConfig system(true, QStringLiteral("ignored"), 1, true);
+    const TFixedResolver resolver(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
+    TDownloadControl control;
+    control.ProxyResolver = &resolver;
+    EXPECT_EQ(TReviewPageDownloader::Download(QStringLiteral("http://review.rakuten.co.jp/p"), &system, control),
+              QStringLiteral("page"));
+
+    // A lookup failure ends the call before any request.
+    const TFailingResolver failing;
+    control.ProxyResolver = &failing;
+    EXPECT_THROW(TReviewPageDownloader::Download(Url("/p"), &system, control),
+                 THttpUtility::EHttpUtilityGetProxyException);
+    EXPECT_EQ(Server.Requests().size(), 1);
+}
+
+TEST_F(Download, CancelAbortsAStalledTransfer)
+{
+    Server.Script("/stall", {TFakeReply::Stall()});
+    std::atomic<bool> cancelled{false};
+    TDownloadControl control;
+    control.IsCancelled = [&cancelled] { return cancelled.load(); };
+    auto result = std::async(std::launch::async, [this, &control] {
+        try {
+            TReviewPageDownloader::Download(Url("/stall"), &NoProxy, control);
+        } catch (const EAbort &) {
+            return QStringLiteral("aborted");
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("finished");
+    });
+    ASSERT_TRUE(Server.WaitForRequests(1, 30000));
+    cancelled = true;
+    // Generous watchdog: a hang shows up as a failure, not a stuck test run.
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(result.get(), QStringLiteral("aborted"));
+    EXPECT_EQ(Server.CountRequests("/stall"), 1);
+}
+
+// tinyproxy on a free loopback port, forwarding every request to the fake
+// marketplace as its upstream proxy.
+class TTinyproxy final
+{
+public:
+    TTinyproxy(quint16 upstreamPort)
+    {
+        FPort = ClosedPort();
+        const QString conf = FDir.filePath(QStringLiteral("tinyproxy.conf"));
+        QFile file(conf);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 10\nAllow 127.0.0.1\n"
+                                  "LogLevel Info\nUpstream http 127.0.0.1:%2\n")
+                       .arg(FPort)
+                       .arg(upstreamPort)
+                       .toUtf8());
+        file.close();
+        FProcess.start(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+        if (!FProcess.waitForStarted(10000))
+            return;
+        for (int i = 0; i < 100 && !FReady; ++i) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, FPort);
+            FReady = probe.waitForConnected(100);
+            if (!FReady)
+                QThread::msleep(50);
+        }
+    }
+    ~TTinyproxy()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000))
+            FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    bool IsReady() const { return FReady; }
+    quint16 Port() const { return FPort; }
+    QByteArray Log() { return FProcess.readAll(); }
+
+private:
+    QTemporaryDir FDir;
+    QProcess FProcess;
+    quint16 FPort = 0;
+    bool FReady = false;
+};
+
+TEST_F(Download, GoesThroughARealProxy)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/tinyproxy")))
+        GTEST_SKIP() << "tinyproxy is not installed";
+    TTinyproxy tinyproxy(Server.Port());
+    ASSERT_TRUE(tinyproxy.IsReady()) << tinyproxy.Log().toStdString();
+    Server.SetPage("/shop/4/1_1/1.0/", "<meta charset=UTF-8>" + Hex("E6 97 A5"));
+    const TProxyServerConfig proxy = ProxyAt(tinyproxy.Port());
+    EXPECT_EQ(TReviewPageDownloader::Download(QStringLiteral("http://review.rakuten.co.jp/shop/4/1_1/1.0/"), &proxy),
+              QStringLiteral(u"<meta charset=UTF-8>日"));
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    // tinyproxy passes the request on in absolute form (adding the port).
+    EXPECT_TRUE(requests[0].AbsoluteForm);
+    EXPECT_TRUE(requests[0].Target.startsWith("http://review.rakuten.co.jp")) << requests[0].Target.toStdString();
+    EXPECT_EQ(requests[0].Path, "/shop/4/1_1/1.0/");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+} // namespace
