@@ -62,7 +62,7 @@ QString TReviewBase::GetPurchaserText() const
 
 namespace {
 
-// The run of one pattern letter: a run of 4 or more y is the full year,
+// The run of one pattern letter: a run of 3 or more y is the full year,
 // anything shorter the two last digits; m and d runs of 2 or more are padded.
 QString FormatRun(QChar letter, qsizetype length, const QDate &date)
 {

@@ -33,6 +33,9 @@ public:
     ~TShopReview() override;
 
     void Assign(const TShopReview &other) { *this = other; }
+    // A shop review has no equality: the base's would silently compare only
+    // the reviewer fields.
+    bool operator==(const TShopReview &) const = delete;
 
     QString GetSelectionOfGoodsText() const { return GetRatingText(SelectionOfGoods); }
     QString GetAmountOfInformationText() const { return GetRatingText(AmountOfInformation); }
