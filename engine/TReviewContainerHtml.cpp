@@ -6,7 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 
 namespace {
 
@@ -21,14 +21,16 @@ unsigned int PageSize(int reviewsPerPage)
 
 const QString HtmlFileNamePattern = QStringLiteral("review%d.html");
 
-// UTF-8 without byte-order mark; the page appears whole or not at all.
+// UTF-8 without byte-order mark, replacing the file. Pages are output that
+// the next run writes again, so they are not synced to disk one by one: a
+// series of thousands of pages would wait on the disk for each.
 void WritePage(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(path, file.errorString()));
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.flush())
         throw EInOutError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(path, file.errorString()));
 }
 
