@@ -36,8 +36,11 @@ TTemplates Whole(const QString &text)
 std::string Numbers(const std::vector<unsigned int> &pages)
 {
     std::string text;
-    for (unsigned int page : pages)
-        text += (text.empty() ? "" : ",") + std::to_string(page);
+    for (unsigned int page : pages) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(page);
+    }
     return text;
 }
 
