@@ -293,40 +293,69 @@ struct TUnitPair
     char16_t to;
 };
 
-// Bit (u % 64) set for every unit the table replaces: most units of a text
-// are ruled out by one test.
-template <std::size_t N> constexpr std::uint64_t UnitFilter(const std::array<TUnitPair, N> &table)
+// A set of UTF-16 units as a bitmap: the passes over a text test each unit
+// with one load, and most texts hold no unit a fix replaces.
+class TUnitSet
 {
-    std::uint64_t mask = 0;
+public:
+    void Add(char16_t u) { FBits[u >> 6] |= std::uint64_t(1) << (u & 63); }
+    void AddSurrogates()
+    {
+        for (char32_t u = 0xD800; u <= 0xDFFF; ++u)
+            Add(static_cast<char16_t>(u));
+    }
+    void Merge(const TUnitSet &other)
+    {
+        for (std::size_t i = 0; i < FBits.size(); ++i)
+            FBits[i] |= other.FBits[i];
+    }
+    bool Contains(char16_t u) const { return ((FBits[u >> 6] >> (u & 63)) & 1) != 0; }
+    // Index of the first unit of S in the set; S.size() when there is none.
+    qsizetype FindFirst(const QString &S) const
+    {
+        const QChar *units = S.constData();
+        const qsizetype n = S.size();
+        qsizetype i = 0;
+        while (i < n && !Contains(units[i].unicode()))
+            ++i;
+        return i;
+    }
+
+private:
+    std::array<std::uint64_t, 1024> FBits{};
+};
+
+template <std::size_t N> TUnitSet SetOf(const std::array<TUnitPair, N> &table)
+{
+    TUnitSet set;
     for (const TUnitPair &p : table)
-        mask |= std::uint64_t(1) << (p.from & 63);
-    return mask;
+        set.Add(p.from);
+    return set;
 }
 
 // One pass over the units; a replacement is never looked up again. The text
 // is copied only when something is replaced.
-template <std::size_t N> QString ReplaceUnits(QString S, const std::array<TUnitPair, N> &table)
+template <std::size_t N>
+QString ReplaceUnits(const QString &S, const std::array<TUnitPair, N> &table, const TUnitSet &set)
 {
-    const std::uint64_t filter = UnitFilter(table);
-    const QChar *units = S.constData();
+    qsizetype i = set.FindFirst(S);
     const qsizetype n = S.size();
-    QChar *out = nullptr;
-    for (qsizetype i = 0; i < n; ++i) {
+    if (i == n)
+        return S;
+    QString out = S;
+    QChar *units = out.data();
+    for (; i < n; ++i) {
         const char16_t u = units[i].unicode();
-        if (((filter >> (u & 63)) & 1) == 0)
+        if (!set.Contains(u))
             continue;
         for (const TUnitPair &p : table) {
             if (p.from == u) {
-                if (!out) {
-                    out = S.data(); // detaches once
-                    units = out;
-                }
-                out[i] = QChar(p.to);
+                units[i] = QChar(p.to);
                 break;
             }
         }
     }
-    return S;
+    return out;
 }
 
 struct TCodePointPair
@@ -342,25 +371,34 @@ constexpr std::array<TCodePointPair, 4> JisX0213Table{{
     {0x20B9F, 0x53F1},
 }};
 
-// True when the text holds a surrogate or a character of the table: only
-// then does the pass over code points change anything.
+// The units that make the pass over code points change a text: the
+// characters of the table and every surrogate.
+TUnitSet CodePointPassTriggers(bool toJisX0208)
+{
+    TUnitSet set;
+    set.AddSurrogates();
+    for (const TCodePointPair &p : JisX0213Table) {
+        const std::uint32_t from = toJisX0208 ? p.jisx0213 : p.jisx0208;
+        if (from < 0x10000)
+            set.Add(static_cast<char16_t>(from));
+    }
+    return set;
+}
+
+// The units of a table together with those that change a text on its way
+// to JIS X 0208: one pass tells whether an outward fix changes anything.
+TUnitSet WithCodePointPassTriggers(TUnitSet set)
+{
+    set.Merge(CodePointPassTriggers(true));
+    return set;
+}
+
 bool NeedsCodePointPass(const QString &S, bool toJisX0208)
 {
-    std::uint64_t filter = 0;
-    for (const TCodePointPair &p : JisX0213Table)
-        filter |= std::uint64_t(1) << ((toJisX0208 ? p.jisx0213 : p.jisx0208) & 63);
-    const QChar *units = S.constData();
-    for (qsizetype i = 0, n = S.size(); i < n; ++i) {
-        const char16_t u = units[i].unicode();
-        if ((u & 0xF800) == 0xD800)
-            return true;
-        if (((filter >> (u & 63)) & 1) == 0)
-            continue;
-        for (const TCodePointPair &p : JisX0213Table)
-            if ((toJisX0208 ? p.jisx0213 : p.jisx0208) == u)
-                return true;
-    }
-    return false;
+    static const TUnitSet toJisX0208Triggers = CodePointPassTriggers(true);
+    static const TUnitSet toJisX0213Triggers = CodePointPassTriggers(false);
+    const TUnitSet &triggers = toJisX0208 ? toJisX0208Triggers : toJisX0213Triggers;
+    return triggers.FindFirst(S) != S.size();
 }
 
 // Over code points; unpaired surrogates are dropped on the way, but a
@@ -532,7 +570,8 @@ QString MecsMappingFix_JISX0208ToUnicode(const QString &S)
         {0x2212, 0xFF0D},
         {0x301C, 0xFF5E},
     }};
-    return ReplaceUnits(S, table);
+    static const TUnitSet set = SetOf(table);
+    return ReplaceUnits(S, table, set);
 }
 
 QString MecsMappingFix_CP932ToUnicode(const QString &S)
@@ -552,7 +591,11 @@ QString MecsMappingFix_UnicodeToCP932(const QString &S)
         {0xFE58, 0xFF0D},
         {0xFE63, 0xFF0D},
     }};
-    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table));
+    static const TUnitSet set = SetOf(table);
+    static const TUnitSet anyChange = WithCodePointPassTriggers(set);
+    if (anyChange.FindFirst(S) == S.size())
+        return S;
+    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table, set));
 }
 
 QString MecsMappingFix_UnicodeToJISX0208(const QString &S)
@@ -572,7 +615,11 @@ QString MecsMappingFix_UnicodeToJISX0208(const QString &S)
         {0xFFE1, 0x00A3},
         {0xFFE2, 0x00AC},
     }};
-    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table));
+    static const TUnitSet set = SetOf(table);
+    static const TUnitSet anyChange = WithCodePointPassTriggers(set);
+    if (anyChange.FindFirst(S) == S.size())
+        return S;
+    return MecsMappingFix_JISX0213ToJISX0208(ReplaceUnits(S, table, set));
 }
 
 QString MecsMappingFix_JISX0213ToJISX0208(const QString &S)
