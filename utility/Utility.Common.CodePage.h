@@ -29,7 +29,7 @@ public:
         ISO2022JP = 50220,
         ISO2022JPKana = 50221,
         ISO2022JPKanaSOSI = 50222,
-        EUCJPMLang = 51932,
+        EUCJPInternet = 51932,
         UTF7 = 65000,
         UTF8 = 65001,
         Raw = 65535,

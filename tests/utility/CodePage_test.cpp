@@ -103,7 +103,7 @@ TEST(CodePage, Preambles)
 TEST(CodePage, EnumerationOverloadsBehaveAsNumbers)
 {
     const QString text = QString::fromUtf16(u"～―");
-    EXPECT_EQ(Utility::Common::TStringUtils::UnicodeToAnsi(text, TCodePage::Code::EUCJPMLang).bytes,
+    EXPECT_EQ(Utility::Common::TStringUtils::UnicodeToAnsi(text, TCodePage::Code::EUCJPInternet).bytes,
               Utility::Common::TStringUtils::UnicodeToAnsi(text, 51932).bytes);
     const RawByteString sjis = Utility::Common::TStringUtils::UnicodeToAnsi(text, TCodePage::Code::ShiftJIS);
     EXPECT_EQ(Utility::Common::TStringUtils::ToUnicode(sjis, TCodePage::Code::ShiftJIS), text);
