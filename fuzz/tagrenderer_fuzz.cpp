@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     RenderAlone(text);
-    RenderPages(text);
+    // Templates may legitimately multiply one another (a key used n times
+    // in a key used m times): keep the page input small so a run stays short.
+    if (size <= 256)
+        RenderPages(text);
     return 0;
 }

@@ -163,7 +163,12 @@ TEST(HtmlMaker, SelfIncludingTemplateFailsInsteadOfOverflowing)
 {
     TTemplates templates = Whole(QStringLiteral("<#PAGELINKPREV>"));
     templates[QStringLiteral(u"ナビゲート 前へのリンク")] = QStringLiteral("<#PageLinkPrev>");
-    EXPECT_THROW(Page(templates, 31, 15, 1), Exception);
+    try {
+        Page(templates, 31, 15, 1);
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), TemplateTooDeepMessage());
+    }
 
     templates = Whole(QStringLiteral("<#REPEAT>"));
     templates[QStringLiteral(u"繰り返し")] = QStringLiteral("<#REVIEWERBUY>");
