@@ -1,0 +1,372 @@
+#include "engine/IThreadReviewObserver.h"
+#include "engine/TReviewContainer.h"
+#include "engine/TThreadReview.h"
+#include "support/FakeMarketplace.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using TestSupport::FixturePath;
+using TestSupport::ReadFileBytes;
+using TestSupport::TFakeMarketplace;
+using TestSupport::TFakeReply;
+
+const QString ShopP1 = QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/");
+const QString ShopP2Link = QStringLiteral("/shop/4/213310_213310/1.0/?p=2");
+const QString ShopP3Link = QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/?p=3");
+const QString OtherShop = QStringLiteral("http://review.rakuten.co.jp/shop/4/999_999/1.0/");
+const QString EmptyShop = QStringLiteral("http://review.rakuten.co.jp/shop/4/555_555/1.0/");
+const QString Item123 = QStringLiteral("http://review.rakuten.co.jp/item/1/213310_10000123/1.1/");
+const QString Item456 = QStringLiteral("http://review.rakuten.co.jp/item/1/213310_10000456/1.1/");
+const QString FetchStatus = QStringLiteral(u"レビューを取得しています。");
+const QString SearchStatus = QStringLiteral(u"商品レビューページのURLを取得しています。");
+
+// Records every report as one line of text, on the thread it arrives on.
+class TRecordingObserver final : public QObject, public IThreadReviewObserver
+{
+public:
+    QStringList Events;
+    int Reviews = 0;
+    bool Finished = false;
+    bool OnWrongThread = false;
+    std::function<void(const QString &)> OnEvent;
+
+    void ShowStatus(const QString &text) override { Add(QStringLiteral("status ") + text); }
+    void AddFetchedUrl(const QString &url) override { Add(QStringLiteral("url ") + url); }
+    void SetProgressMax(int total) override { Add(QStringLiteral("max %1").arg(total)); }
+    void AddReviews(TReviewContainer *container) override
+    {
+        Reviews += container->GetCount();
+        Add(QStringLiteral("reviews %1").arg(container->GetCount()));
+    }
+    void SetProgressPosition(int position) override { Add(QStringLiteral("position %1").arg(position)); }
+    void ShowWarning(const QString &message) override { Add(QStringLiteral("warning ") + message); }
+    void DownloadFinished(bool terminated) override
+    {
+        Finished = true;
+        Add(QStringLiteral("finished %1").arg(terminated ? 1 : 0));
+    }
+    void SetUrlLines(const QStringList &lines) override { Add(QStringLiteral("lines ") + lines.join(u' ')); }
+
+private:
+    void Add(const QString &event)
+    {
+        OnWrongThread = OnWrongThread || QThread::currentThread() != thread();
+        Events.append(event);
+        if (OnEvent)
+            OnEvent(event);
+    }
+};
+
+class ThreadReview : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.IsListening());
+        Serve("/shop/4/213310_213310/1.0/", "shop_review_p1.html");
+        Serve("/shop/4/213310_213310/1.0/?p=2", "shop_review_p2.html");
+        Serve("/shop/4/213310_213310/1.0/?p=3", "shop_review_p3.html");
+        Serve("/shop/4/999_999/1.0/", "shop_review_p3.html");
+        Serve("/shop/4/555_555/1.0/", "empty_review.html");
+        Serve("/item/1/213310_10000123/1.1/", "product_review_p1.html");
+        Serve("/item/1/213310_10000123/2.1/", "product_review_p2.html");
+        Serve("/item/1/213310_10000456/1.1/", "product_review_other.html");
+        Serve("/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2", "search_p1.html");
+        Serve("/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2", "search_p2.html");
+    }
+
+    void Serve(const QByteArray &path, const char *fixture)
+    {
+        Server.SetPage(path, ReadFileBytes(FixturePath(QStringLiteral("pages/") + QLatin1String(fixture))));
+    }
+
+    // The project's own fixed proxy routes the marketplace's host names here.
+    TProxyServerConfig Proxy() const
+    {
+        return TProxyServerConfig(true, QStringLiteral("127.0.0.1"), Server.Port(), false);
+    }
+
+    std::unique_ptr<TThreadReview> Start(const QStringList &urls, TReviewType::TType type,
+                                         TReviewSource::TSource source = TReviewSource::Url,
+                                         const QString &shopNumber = {}, TDateTime period = {},
+                                         std::chrono::milliseconds pageWait = 0ms)
+    {
+        return std::make_unique<TThreadReview>(&Observer, &Observer, urls, period, Proxy(), shopNumber, source, type,
+                                               pageWait);
+    }
+
+    // Serves the reports until the run has finished; a generous watchdog
+    // turns a hang into a failure.
+    void WaitFinished(TThreadReview &thread)
+    {
+        QEventLoop loop;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (Observer.Finished && thread.isFinished())
+                loop.quit();
+        });
+        watchdog.start(120000);
+        poll.start(5);
+        loop.exec();
+        ASSERT_TRUE(Observer.Finished) << "the run did not finish: " << Observer.Events.join(u'\n').toStdString();
+        ASSERT_TRUE(thread.wait(60000));
+        EXPECT_FALSE(Observer.OnWrongThread);
+    }
+
+    QList<QByteArray> RequestedPaths() const
+    {
+        QList<QByteArray> paths;
+        for (const auto &request : Server.Requests())
+            paths.append(request.Path);
+        return paths;
+    }
+
+    TFakeMarketplace Server;
+    TRecordingObserver Observer;
+};
+
+TEST_F(ThreadReview, ShopRunFollowsThreePagesAndReportsInOrder)
+{
+    auto thread = Start({ShopP1}, TReviewType::Shop);
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events, QStringList({
+                                   QStringLiteral("status ") + FetchStatus,
+                                   QStringLiteral("url ") + ShopP1,
+                                   QStringLiteral("max 9"),
+                                   QStringLiteral("reviews 3"),
+                                   QStringLiteral("url ") + ShopP2Link,
+                                   QStringLiteral("reviews 3"),
+                                   QStringLiteral("url ") + ShopP3Link,
+                                   QStringLiteral("reviews 2"),
+                                   QStringLiteral("finished 0"),
+                               }));
+    // Every request went through the project's proxy.
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    for (const auto &request : requests)
+        EXPECT_TRUE(request.RequestLine.startsWith("GET http://review.rakuten.co.jp/shop/4/213310_213310/1.0/"))
+            << request.RequestLine.toStdString();
+}
+
+TEST_F(ThreadReview, ShopNumberRunWritesItsAddressFirst)
+{
+    auto thread = Start({QStringLiteral("http://ignored.example/")}, TReviewType::Shop, TReviewSource::ShopNumber,
+                        QStringLiteral("213310"));
+    WaitFinished(*thread);
+    ASSERT_GE(Observer.Events.size(), 3);
+    EXPECT_EQ(Observer.Events[0], QStringLiteral("lines ") + ShopP1);
+    EXPECT_EQ(Observer.Events[1], QStringLiteral("status ") + FetchStatus);
+    EXPECT_EQ(Observer.Events[2], QStringLiteral("url ") + ShopP1);
+    EXPECT_EQ(Observer.Reviews, 8);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+}
+
+TEST_F(ThreadReview, ProductRunFromShopNumberWalksTwoSearchPages)
+{
+    auto thread = Start({}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("213310"));
+    WaitFinished(*thread);
+    const QStringList found = {Item123, Item123, Item456, Item456, Item123, Item123};
+    ASSERT_GE(Observer.Events.size(), 7);
+    EXPECT_EQ(Observer.Events.mid(0, 7), QStringList({
+                                             QStringLiteral("status ") + SearchStatus,
+                                             QStringLiteral("max 2"),
+                                             QStringLiteral("position 1"),
+                                             QStringLiteral("position 2"),
+                                             QStringLiteral("lines ") + found.join(u' '),
+                                             QStringLiteral("status ") + FetchStatus,
+                                             QStringLiteral("url ") + Item123,
+                                         }));
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+    const auto paths = RequestedPaths();
+    ASSERT_GE(paths.size(), 3);
+    EXPECT_EQ(paths[0], "/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2");
+    EXPECT_EQ(paths[1], "/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2");
+    EXPECT_EQ(paths[2], "/item/1/213310_10000123/1.1/");
+}
+
+TEST_F(ThreadReview, SearchPageWithoutCountsEmptiesTheAddresses)
+{
+    Server.SetPage("/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.4-st.A-v.2", "<html>no items</html>");
+    auto thread = Start({ShopP1}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("4"));
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events, QStringList({
+                                   QStringLiteral("status ") + SearchStatus,
+                                   QStringLiteral("lines "),
+                                   QStringLiteral("status ") + FetchStatus,
+                                   QStringLiteral("finished 0"),
+                               }));
+}
+
+TEST_F(ThreadReview, BadShopNumberFailsBeforeAnyRequest)
+{
+    auto thread = Start({}, TReviewType::Shop, TReviewSource::ShopNumber, QStringLiteral("123/../x"));
+    WaitFinished(*thread);
+    ASSERT_EQ(Observer.Events.size(), 2);
+    EXPECT_TRUE(Observer.Events[0].startsWith(QStringLiteral("warning "))) << Observer.Events[0].toStdString();
+    EXPECT_EQ(Observer.Events[1], QStringLiteral("finished 0"));
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+TEST_F(ThreadReview, AddressWithoutReviewsEndsTheWholeRun)
+{
+    auto thread = Start({OtherShop, EmptyShop, ShopP1}, TReviewType::Shop);
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events, QStringList({
+                                   QStringLiteral("status ") + FetchStatus,
+                                   QStringLiteral("url ") + OtherShop,
+                                   QStringLiteral("max 9"),
+                                   QStringLiteral("reviews 2"),
+                                   QStringLiteral("url ") + EmptyShop,
+                                   QStringLiteral("max 0"),
+                                   QStringLiteral("finished 0"),
+                               }));
+    EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/"), 0);
+}
+
+TEST_F(ThreadReview, PeriodEndsOneAddressAndTheNextFollows)
+{
+    // Page 2 ends with a review of 2014-05-30, before the period.
+    auto thread = Start({ShopP1, OtherShop}, TReviewType::Shop, TReviewSource::Url, {}, TDateTime::Encode(2014, 6, 10));
+    WaitFinished(*thread);
+    EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/213310_213310/1.0/", "/shop/4/213310_213310/1.0/?p=2",
+                                                   "/shop/4/999_999/1.0/"}));
+    EXPECT_EQ(Observer.Reviews, 3 + 3 + 2);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+}
+
+TEST_F(ThreadReview, FailedDownloadEndsTheRunWithOneWarning)
+{
+    struct Case
+    {
+        const char *name;
+        QList<TFakeReply> replies;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"404", {}, QStringLiteral("warning HTTP/1.1 404 Not Found")},
+        {"302",
+         QList<TFakeReply>(3, TFakeReply::Redirect(302, "http://review.rakuten.co.jp/shop/4/213310_213310/1.0/")),
+         QStringLiteral("warning HTTP/1.1 302 Found")},
+    };
+    for (const Case &c : cases) {
+        TFakeMarketplace server;
+        Observer.Events.clear();
+        Observer.Finished = false;
+        const QByteArray missing = "/shop/4/404_404/1.0/";
+        if (!c.replies.isEmpty())
+            server.Script(missing, c.replies);
+        server.SetPage("/shop/4/999_999/1.0/", ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p3.html"))));
+        const TProxyServerConfig proxy(true, QStringLiteral("127.0.0.1"), server.Port(), false);
+        TThreadReview thread(
+            &Observer, &Observer,
+            {OtherShop, QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(missing), ShopP1},
+            TDateTime(), proxy, QString(), TReviewSource::Url, TReviewType::Shop, 0ms);
+        WaitFinished(thread);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList({c.warning})) << c.name;
+        EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0")) << c.name;
+        EXPECT_EQ(server.CountRequests(missing), 3) << c.name;
+        // Neither the redirect's target nor the third address is fetched.
+        EXPECT_EQ(server.CountRequests("/shop/4/213310_213310/1.0/"), 0) << c.name;
+    }
+}
+
+TEST_F(ThreadReview, RetriedServerErrorsStillSucceed)
+{
+    Server.Script("/shop/4/999_999/1.0/",
+                  {TFakeReply::Error(500, "Internal Server Error"), TFakeReply::Error(500, "Internal Server Error")});
+    auto thread = Start({OtherShop}, TReviewType::Shop);
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Reviews, 2);
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+    EXPECT_EQ(Server.CountRequests("/shop/4/999_999/1.0/"), 3);
+}
+
+TEST_F(ThreadReview, NextLinkBackToAFetchedPageEndsTheAddress)
+{
+    QByteArray page = ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p1.html")));
+    ASSERT_TRUE(page.contains(ShopP2Link.toLatin1()));
+    page.replace(ShopP2Link.toLatin1(), "/shop/4/213310_213310/1.0/");
+    Server.SetPage("/shop/4/213310_213310/1.0/", page);
+    auto thread = Start({ShopP1, OtherShop}, TReviewType::Shop);
+    WaitFinished(*thread);
+    EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/213310_213310/1.0/", "/shop/4/999_999/1.0/"}));
+    EXPECT_EQ(Observer.Reviews, 3 + 2);
+}
+
+TEST_F(ThreadReview, CancelDuringAStalledReplyEndsTerminated)
+{
+    Server.Script("/shop/4/213310_213310/1.0/?p=2", {TFakeReply::Stall()});
+    auto thread = Start({ShopP1}, TReviewType::Shop);
+    Observer.OnEvent = [&](const QString &event) {
+        if (event == QStringLiteral("url ") + ShopP2Link)
+            QTimer::singleShot(0, &Observer, [&] {
+                // Cancel once the server holds the request.
+                if (Server.WaitForRequests(2, 30000))
+                    thread->Terminate();
+            });
+    };
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 1"));
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+    EXPECT_EQ(Observer.Reviews, 3);
+}
+
+TEST_F(ThreadReview, CancelDuringThePauseSkipsThePage)
+{
+    auto thread = Start({ShopP1}, TReviewType::Shop, TReviewSource::Url, {}, {}, 3600s);
+    Observer.OnEvent = [&](const QString &event) {
+        if (event == QStringLiteral("max 9"))
+            thread->Terminate();
+    };
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 1"));
+    EXPECT_EQ(Observer.Reviews, 0);
+}
+
+TEST_F(ThreadReview, DeletingARunningThreadCancelsAndWaits)
+{
+    Server.Script("/shop/4/213310_213310/1.0/", {TFakeReply::Stall()});
+    auto thread = Start({ShopP1}, TReviewType::Shop);
+    // Serve the first reports until the server holds the request.
+    QDeadlineTimer deadline(60000);
+    while (Server.Requests().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(Server.Requests().isEmpty());
+    thread.reset(); // must neither hang nor leave a report pending
+    EXPECT_TRUE(Observer.Finished);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 1"));
+}
+
+TEST_F(ThreadReview, CopiesItsSettingsAtConstruction)
+{
+    QStringList urls = {OtherShop};
+    TProxyServerConfig proxy = Proxy();
+    auto thread = std::make_unique<TThreadReview>(&Observer, &Observer, urls, TDateTime(), proxy, QString(),
+                                                  TReviewSource::Url, TReviewType::Shop, 0ms);
+    urls = QStringList{ShopP1};
+    proxy = TProxyServerConfig();
+    WaitFinished(*thread);
+    EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/999_999/1.0/"}));
+}
+
+} // namespace
