@@ -21,6 +21,7 @@ void PrintTo(const QString &text, std::ostream *os)
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using TestSupport::FixturePath;
 using TestSupport::ReadFileBytes;
 using TestSupport::TFakeMarketplace;
@@ -42,6 +43,7 @@ class TRecordingObserver final : public QObject, public IThreadReviewObserver
 public:
     QStringList Events;
     int Reviews = 0;
+    QStringList Names; // reviewer names of shop reviews, in arrival order
     bool Finished = false;
     bool OnWrongThread = false;
     std::function<void(const QString &)> OnEvent;
@@ -52,6 +54,9 @@ public:
     void AddReviews(TReviewContainer *container) override
     {
         Reviews += container->GetCount();
+        if (const auto *shop = dynamic_cast<const TShopReviewContainer *>(container))
+            for (const TShopReview &review : shop->Reviews)
+                Names.append(review.ReviewerName);
         Add(QStringLiteral("reviews %1").arg(container->GetCount()));
     }
     void SetProgressPosition(int position) override { Add(QStringLiteral("position %1").arg(position)); }
@@ -159,6 +164,9 @@ TEST_F(ThreadReview, ShopRunFollowsThreePagesAndReportsInOrder)
                                    QStringLiteral("reviews 2"),
                                    QStringLiteral("finished 0"),
                                }));
+    // The reviews arrive whole and in page order, decoded from EUC-JP.
+    EXPECT_EQ(Observer.Names, QStringList({u"さくら"_qs, u"ゆうき"_qs, u"田中 &amp; 佐藤"_qs, u"ひろみ"_qs,
+                                           u"けんじ"_qs, u"まり"_qs, u"あきら"_qs, u"なおみ"_qs}));
     // Every request went through the project's proxy.
     const auto requests = Server.Requests();
     ASSERT_EQ(requests.size(), 3);
