@@ -9,6 +9,11 @@
 // name is an identifier, the parameters are split at blanks (double quotes
 // group), unquoted and URL-decoded. Each tag is replaced by what its handler
 // returns, inserted as it stands and never scanned again.
+//
+// A "<" that does not start a complete tag ("<#" without a name, or a tag
+// never closed by ">") is copied with the text after it, only the blanks
+// right after the "<" being dropped, so nothing the author wrote is lost.
+// Decoded parameter bytes that are not UTF-8 become U+FFFD.
 class TTagRenderer final
 {
 public:
