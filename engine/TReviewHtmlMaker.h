@@ -92,22 +92,24 @@ public:
     void PageLinkNumberHtmlTag(TTag, const QString &tagString, const QStringList &tagParams, QString &replaceText)
     {
         const QString name = tagString.toUpper();
-        const auto other = [&](const char16_t *key, bool takesPage) {
-            if (takesPage)
-                PageText = TTagRenderer::ParamValue(tagParams, QStringLiteral("page"));
+        // Every item template sees the "page" parameter of its own tag ("" for
+        // the separator and the hidden-page marks, which carry none).
+        const auto item = [&](const char16_t *key) {
+            PageText = TTagRenderer::ParamValue(tagParams, QStringLiteral("page"));
             replaceText = RenderKey(QString::fromUtf16(key), BindPageLinkNumberHtmlTag());
         };
         if (name == u"PAGELINKNUMBEROTHER")
-            other(u"ナビゲート 前後のページの表示", true);
+            item(u"ナビゲート 前後のページの表示");
         else if (name == u"PAGELINKNUMBERSEP")
-            other(u"ナビゲート 区切り文字", true);
+            item(u"ナビゲート 区切り文字");
         else if (name == u"PAGELINKNUMBERPREV")
-            other(u"ナビゲート 前のページがあるときの表示", true);
+            item(u"ナビゲート 前のページがあるときの表示");
         else if (name == u"PAGELINKNUMBERNEXT")
-            other(u"ナビゲート 次のページがあるときの表示", true);
+            item(u"ナビゲート 次のページがあるときの表示");
         else if (name == u"PAGELINKNUMBERCURRENT") {
+            // A single page shows no number list at all.
             if (Navigation.PageCount != 1)
-                other(u"ナビゲート 現在のページの表示", true);
+                item(u"ナビゲート 現在のページの表示");
         } else if (name == u"PAGELINKNUMBERINDEX")
             replaceText = PageText;
         else if (name == u"PAGELINKNUMBERURL") {
