@@ -248,6 +248,25 @@ TEST(ConvUnicodeToAnsi, JapaneseTextRoundTripsThroughEveryJapaneseCodePage)
         EXPECT_EQ(TStringUtils::ToUnicode(TStringUtils::UnicodeToAnsi(jis, cp), cp), jis) << cp;
 }
 
+TEST(ConvToUnicode, IllegalBytesDecodeToReplacementCharacters)
+{
+    struct Case
+    {
+        const char *bytes;
+        unsigned short codePage;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"82 A0 81", 932, Units({0x3042, 0xFFFD})},   // lead byte at the end
+        {"81 20 41", 932, Units({0xFFFD, ' ', 'A'})}, // no trail byte: the blank stays
+        {"A4 A2 A4", 20932, Units({0x3042, 0xFFFD})},
+        {"41 00 82 A0", 932, Units({'A', 0, 0x3042})}, // a NUL byte never ends the text
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Show(TStringUtils::ToUnicode(Raw(c.bytes), c.codePage)), Show(c.expected))
+            << c.bytes << " / " << c.codePage;
+}
+
 TEST(ConvUnicodeToAnsi, UnknownCodePageGivesEmptyResult)
 {
     EXPECT_TRUE(TStringUtils::UnicodeToAnsi(u"A"_qs, 12345).IsEmpty());
