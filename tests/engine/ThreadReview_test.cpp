@@ -225,6 +225,29 @@ TEST_F(ThreadReview, SearchPageWithoutCountsEmptiesTheAddresses)
                                }));
 }
 
+TEST_F(ThreadReview, CancelDuringTheSearchKeepsTheAddressesFound)
+{
+    Server.Script("/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2", {TFakeReply::Stall()});
+    auto thread = Start({}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("213310"));
+    Observer.OnEvent = [&](const QString &event) {
+        if (event == QStringLiteral("position 1"))
+            QTimer::singleShot(0, &Observer, [&] {
+                if (Server.WaitForRequests(2, 30000))
+                    thread->Terminate();
+            });
+    };
+    WaitFinished(*thread);
+    EXPECT_EQ(Observer.Events.mid(3),
+              QStringList({
+                  QStringLiteral("lines ") + QStringList{Item123, Item123, Item456, Item456}.join(u' '),
+                  QStringLiteral("status ") + FetchStatus,
+                  QStringLiteral("url ") + Item123,
+                  QStringLiteral("finished 1"),
+              }));
+    // The cancel stops the run before the first review page is requested.
+    EXPECT_EQ(Server.CountRequests("/item/1/213310_10000123/1.1/"), 0);
+}
+
 TEST_F(ThreadReview, BadShopNumberFailsBeforeAnyRequest)
 {
     auto thread = Start({}, TReviewType::Shop, TReviewSource::ShopNumber, QStringLiteral("123/../x"));
