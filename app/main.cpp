@@ -1,0 +1,74 @@
+// The program: one application object, the main window, the event loop.
+#include "platform/Exceptions.h"
+#include "ui/THeadlessPrompt.h"
+#include "ui/TQtPrompt.h"
+#include "ui/UnitFormMain.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool IsUnattended(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrnicmp(argv[i], "-a", 2) == 0)
+            return true;
+    return false;
+}
+
+// An unattended run started where no display exists (cron, a service) runs
+// on Qt's offscreen platform instead of failing to start.
+void ChoosePlatform(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay() && IsUnattended(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+std::shared_ptr<IPrompt> MakePrompt()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return std::make_shared<THeadlessPrompt>();
+    return std::make_shared<TQtPrompt>();
+}
+
+// libcurl's global state is set up once, before any download thread exists.
+struct TCurlGlobal
+{
+    TCurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~TCurlGlobal() { curl_global_cleanup(); }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ChoosePlatform(argc, argv);
+    TCurlGlobal curl;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velliqua"));
+    TQtPrompt::InstallTranslations(app);
+    const std::shared_ptr<IPrompt> prompt = MakePrompt();
+    try {
+        TFormMain form(prompt);
+        form.show();
+        return QApplication::exec();
+    } catch (const Exception &e) {
+        prompt->ShowError(nullptr, e.Message());
+    } catch (const std::exception &e) {
+        prompt->ShowError(nullptr, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        prompt->ShowError(nullptr, QString());
+    }
+    return 1;
+}

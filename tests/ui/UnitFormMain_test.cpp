@@ -1,0 +1,357 @@
+#include "ui/UnitFormMain.h"
+
+#include "TScriptedPrompt.h"
+#include "TWatchdog.h"
+#include "engine/TProject.h"
+#include "engine/TShopReview.h"
+#include "support/FakeMarketplace.h"
+#include "support/TestSupport.h"
+#include "ui/TGridReviews.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using TKind = TScriptedPrompt::TKind;
+
+const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
+const QByteArray ProductPath1 = "/item/1/213310_10000123/1.1/";
+const QByteArray ProductPath2 = "/item/1/213310_10000123/2.1/";
+
+QString ReviewAddress(const QByteArray &path)
+{
+    return QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(path);
+}
+
+QByteArray Page(const char *name)
+{
+    return TestSupport::ReadFileBytes(TestSupport::FixturePath(QStringLiteral("pages/") + QLatin1String(name)));
+}
+
+class FormMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prompt = std::make_shared<TScriptedPrompt>();
+        Form = new TFormMain(Prompt);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    }
+
+    void TearDown() override
+    {
+        TWatchdog watchdog("closing the window");
+        delete Form.data();
+    }
+
+    template <class T> T *Find(const char *name) const
+    {
+        T *found = Form->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QAction *Action(const char *name) const { return Find<QAction>(name); }
+
+    // Routes the marketplace's host names to the fake server through the
+    // project's own proxy setting.
+    void UseFakeMarketplace(TestSupport::TFakeMarketplace &server)
+    {
+        ASSERT_TRUE(server.IsListening());
+        TProxyServerConfig *proxy = Form->GetProject().GetProxyServerConfig();
+        proxy->Use = true;
+        proxy->Address = QStringLiteral("127.0.0.1");
+        proxy->Port = server.Port();
+    }
+
+    // Waits while serving the run's reports, which need this thread.
+    void WaitForRequest(const TestSupport::TFakeMarketplace &server, const QByteArray &path)
+    {
+        TWatchdog watchdog("the first request");
+        while (server.CountRequests(path) == 0)
+            QTest::qWait(20);
+    }
+
+    void WaitForRunEnd()
+    {
+        TWatchdog watchdog("the download run");
+        while (Form->IsDownloading())
+            QTest::qWait(20);
+    }
+
+    // The states the actions and controls must show, idle or downloading.
+    void ExpectState(bool downloading)
+    {
+        SCOPED_TRACE(downloading ? "downloading" : "idle");
+        EXPECT_EQ(Action("ActionDownloadStart")->isEnabled(), !downloading);
+        EXPECT_EQ(Action("ActionDownloadCancel")->isEnabled(), downloading);
+        EXPECT_EQ(Action("ActionSaveToCsv")->isEnabled(), !downloading);
+        EXPECT_EQ(Action("ActionSaveToHtml")->isEnabled(), !downloading);
+        EXPECT_EQ(Action("ActionFtpUpload")->isEnabled(), !downloading && Form->GetProject().FtpConfig.FIsUse);
+        EXPECT_EQ(Find<QComboBox>("ComboBoxReviewType")->isEnabled(), !downloading);
+        EXPECT_EQ(Find<QComboBox>("ComboBoxReviewSource")->isEnabled(), !downloading);
+        EXPECT_EQ(Find<QWidget>("PanelStatus")->isVisible(), downloading);
+        // What stays usable during a run.
+        for (const char *name : {"ActionFileNew", "ActionFileOpen", "ActionConfigFtp", "ActionUrlClear"})
+            EXPECT_TRUE(Action(name)->isEnabled()) << name;
+        EXPECT_TRUE(Find<QComboBox>("ComboBoxAssessment")->isEnabled());
+        EXPECT_TRUE(Find<QPlainTextEdit>("MemoUrl")->isEnabled());
+    }
+
+    std::shared_ptr<TScriptedPrompt> Prompt;
+    QPointer<TFormMain> Form;
+};
+
+TEST_F(FormMainTest, ActionsCarryTheirCaptionsShortcutsAndHints)
+{
+    struct Case
+    {
+        const char *name;
+        QString caption;
+        QKeySequence shortcut;
+        QString toolTip;
+        QString statusTip;
+    };
+    const Case cases[] = {
+        {"ActionDownloadStart", QStringLiteral("レビュー取得開始"), QKeySequence(Qt::Key_F5),
+         QStringLiteral("レビュー取得開始"), QStringLiteral("レビューの取得処理を開始します。")},
+        {"ActionDownloadCancel", QStringLiteral("中止"), QKeySequence(Qt::Key_F6), QStringLiteral("中止"),
+         QStringLiteral("レビューの取得処理を中止します。")},
+        {"ActionSaveToCsv", QStringLiteral("CSVファイルに保存"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+         QStringLiteral("取得したレビューをCSVファイルに保存します。"),
+         QStringLiteral("取得したレビューをCSVファイルに保存します。")},
+        {"ActionFileNew", QStringLiteral("新規作成(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+         QStringLiteral("プロジェクトを新規に作成します。"), QStringLiteral("プロジェクトを新規に作成します。")},
+        {"ActionFileClose", QStringLiteral("閉じる(&X)"), QKeySequence(), QStringLiteral("閉じる"),
+         QStringLiteral("アプリケーションを終了します。")},
+        {"ActionHelpVersion", QStringLiteral("バージョン情報(&V)"), QKeySequence(), QStringLiteral("バージョン情報"),
+         QStringLiteral("バージョン情報を表示します。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction *action = Action(c.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.caption);
+        EXPECT_EQ(action->shortcut(), c.shortcut);
+        EXPECT_EQ(action->toolTip(), c.toolTip);
+        EXPECT_EQ(action->statusTip(), c.statusTip);
+    }
+    EXPECT_EQ(Find<QWidget>("BitBtn2")->property("text").toString(), QStringLiteral("中止"));
+}
+
+TEST_F(FormMainTest, StartsIdleWithTheShopGridAndTheAddressBox)
+{
+    ExpectState(false);
+    EXPECT_EQ(Form->GetCurrentGrid(), Form->GetGrid(TReviewType::Shop));
+    EXPECT_TRUE(Form->GetGrid(TReviewType::Shop)->isVisible());
+    EXPECT_FALSE(Form->GetGrid(TReviewType::Product)->isVisible());
+    EXPECT_TRUE(Find<QWidget>("GroupBoxReviewUrl")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("PanelReviewTypeShopNumber")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("EditPeriodDate")->isVisible());
+    EXPECT_EQ(Find<QLineEdit>("EditPeriodDate")->text(), "0");
+}
+
+// The query checks: the message, the control that gets the focus and what
+// the check leaves in the control.
+TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
+{
+    struct Case
+    {
+        int source;
+        QString input;
+        QString warning;
+        const char *focused;
+        QString left;
+    };
+    const QString noUrl = QStringLiteral("レビューページのURLが指定されていません。");
+    const QString noNumber = QStringLiteral("受注番号の上6桁が指定されていません。");
+    const Case cases[] = {
+        {0, QString(), noUrl, "MemoUrl", QString()},
+        {0, QStringLiteral("レビュー\n  \nftp://review.rakuten.co.jp/x/"), noUrl, "MemoUrl", QString()},
+        {1, QString(), noNumber, "EditShopNumber", QString()},
+        {1, QStringLiteral("   "), noNumber, "EditShopNumber", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        Prompt->Shown.clear();
+        Find<QComboBox>("ComboBoxReviewSource")->setCurrentIndex(c.source);
+        auto *memo = Find<QPlainTextEdit>("MemoUrl");
+        auto *shopNumber = Find<QLineEdit>("EditShopNumber");
+        (c.source == 0 ? memo->setPlainText(c.input) : shopNumber->setText(c.input));
+        Form->setFocus();
+
+        Action("ActionDownloadStart")->trigger();
+
+        EXPECT_FALSE(Form->IsDownloading());
+        EXPECT_EQ(Prompt->Texts(TKind::Warning), QStringList{c.warning});
+        EXPECT_EQ(Form->StatusText(), c.warning);
+        ASSERT_NE(Form->focusWidget(), nullptr);
+        EXPECT_EQ(Form->focusWidget()->objectName(), c.focused);
+        EXPECT_EQ(c.source == 0 ? memo->toPlainText() : shopNumber->text(), c.left);
+        ExpectState(false);
+    }
+}
+
+TEST_F(FormMainTest, RunFillsTheGridOfTheCurrentKindOnly)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ProductPath1, Page("product_review_p1.html"));
+    server.SetPage(ProductPath2, Page("product_review_p2.html"));
+    UseFakeMarketplace(server);
+
+    // The shop grid holds a review from before; a product run leaves it.
+    const TShopReviewContainer earlier(std::vector<TShopReview>(1));
+    Form->GetGrid(TReviewType::Shop)->AddReviews(&earlier);
+    Find<QComboBox>("ComboBoxReviewType")->setCurrentIndex(1);
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(QStringLiteral("  %1  ").arg(ReviewAddress(ProductPath1)));
+
+    QTest::keyClick(Form, Qt::Key_F5);
+    ASSERT_TRUE(Form->IsDownloading());
+    ExpectState(true);
+    WaitForRunEnd();
+
+    ExpectState(false);
+    EXPECT_EQ(Form->GetGrid(TReviewType::Product)->GetReviewCount(), 5);
+    EXPECT_EQ(Form->GetGrid(TReviewType::Product)->model()->rowCount(), 5);
+    EXPECT_EQ(Form->GetGrid(TReviewType::Shop)->GetReviewCount(), 1);
+    EXPECT_EQ(Find<QPlainTextEdit>("MemoUrl")->toPlainText(), ReviewAddress(ProductPath1));
+    EXPECT_EQ(Find<QPlainTextEdit>("MemoReviewUrl")->toPlainText(),
+              ReviewAddress(ProductPath1) + "\n" + QString::fromLatin1(ProductPath2)); // the link as the page writes it
+    EXPECT_EQ(Prompt->Texts(TKind::Info), QStringList{QStringLiteral("レビューの取得処理を終了しました。")});
+    EXPECT_TRUE(Prompt->Texts(TKind::Warning).isEmpty()) << Prompt->Texts(TKind::Warning).join('|').toStdString();
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("レビューの取得処理を終了しました。"));
+}
+
+TEST_F(FormMainTest, CancelDuringAStalledReplyEndsTheRunQuietly)
+{
+    TestSupport::TFakeMarketplace server;
+    server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
+    UseFakeMarketplace(server);
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
+
+    Action("ActionDownloadStart")->trigger();
+    WaitForRequest(server, ShopPath);
+    // A second start while the run exists does nothing.
+    EXPECT_FALSE(Form->StartDownload());
+
+    QTest::keyClick(Form, Qt::Key_F6);
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("中止しています。"));
+    WaitForRunEnd();
+
+    ExpectState(false);
+    EXPECT_EQ(Form->StatusText(), QString());
+    EXPECT_TRUE(Prompt->Shown.empty()) << Prompt->Shown.front().Text.toStdString();
+}
+
+TEST_F(FormMainTest, ClosingDuringAStalledReplyWaitsForTheRunsEnd)
+{
+    TestSupport::TFakeMarketplace server;
+    server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
+    UseFakeMarketplace(server);
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
+    Action("ActionDownloadStart")->trigger();
+    WaitForRequest(server, ShopPath);
+
+    {
+        TWatchdog watchdog("closing during a run");
+        EXPECT_TRUE(Form->close());
+    }
+    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
+}
+
+TEST_F(FormMainTest, ProgressNeverPassesItsMaximum)
+{
+    auto *bar = Find<QProgressBar>("ProgressBar1");
+    Form->SetProgressMax(3);
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 0);
+    TShopReviewContainer page(std::vector<TShopReview>(5));
+    Form->AddReviews(&page);
+    EXPECT_EQ(Form->GetCurrentGrid()->GetReviewCount(), 5);
+    EXPECT_EQ(bar->value(), 3);
+    Form->SetProgressPosition(2);
+    EXPECT_EQ(bar->value(), 2);
+    // No announced total: an empty bar, not a busy indicator.
+    Form->SetProgressMax(0);
+    EXPECT_GT(bar->maximum(), bar->minimum());
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(FormMainTest, SwitchingTheTypeShowsTheOtherGridWithTheRatingFilter)
+{
+    TShopReview low;
+    low.Assessment = QStringLiteral("2.00");
+    TShopReview high;
+    high.Assessment = QStringLiteral("5.00");
+    const TShopReviewContainer page(std::vector<TShopReview>{low, high});
+    Form->GetGrid(TReviewType::Shop)->AddReviews(&page);
+
+    Find<QComboBox>("ComboBoxReviewType")->setCurrentIndex(1);
+    Find<QComboBox>("ComboBoxAssessment")->setCurrentIndex(4);
+    EXPECT_EQ(Form->GetGrid(TReviewType::Shop)->GetVisibleCount(), 2);
+
+    Find<QComboBox>("ComboBoxReviewType")->setCurrentIndex(0);
+    EXPECT_TRUE(Form->GetGrid(TReviewType::Shop)->isVisible());
+    EXPECT_FALSE(Form->GetGrid(TReviewType::Product)->isVisible());
+    EXPECT_EQ(Form->GetGrid(TReviewType::Shop)->GetVisibleCount(), 1);
+}
+
+TEST_F(FormMainTest, SourceAndPeriodControlsShowTheirFields)
+{
+    Find<QComboBox>("ComboBoxReviewSource")->setCurrentIndex(1);
+    EXPECT_FALSE(Find<QWidget>("GroupBoxReviewUrl")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("PanelReviewTypeShopNumber")->isVisible());
+    EXPECT_EQ(Form->GetReviewSource(), TReviewSource::ShopNumber);
+
+    Find<QComboBox>("ComboBoxPeriodDateType")->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QWidget>("EditPeriodDate")->isVisible());
+    Find<QComboBox>("ComboBoxPeriodDateType")->setCurrentIndex(0);
+    EXPECT_FALSE(Find<QWidget>("EditPeriodDate")->isVisible());
+}
+
+TEST_F(FormMainTest, PeriodStartFollowsTheTypeAndTheDays)
+{
+    struct Case
+    {
+        int type;
+        QString days;
+        int daysBack; // -1: no period
+    };
+    const Case cases[] = {
+        {0, "5", -1}, {1, "0", 0}, {1, "2", 2}, {1, "", 0}, {1, "abc", 0},
+    };
+    const QDate today = QDate::currentDate();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.days.toStdString());
+        Find<QComboBox>("ComboBoxPeriodDateType")->setCurrentIndex(c.type);
+        Find<QLineEdit>("EditPeriodDate")->setText(c.days);
+        const TDateTime start = Form->GetPeriodDate();
+        if (c.daysBack < 0)
+            EXPECT_EQ(start.Value(), 0.0);
+        else
+            EXPECT_EQ(start.ToDate(), today.addDays(-c.daysBack));
+    }
+}
+
+} // namespace

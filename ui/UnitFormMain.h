@@ -1,0 +1,180 @@
+#pragma once
+
+#include "engine/IThreadReviewObserver.h"
+#include "engine/TReviewType.h"
+#include "platform/Exceptions.h"
+#include "platform/TDateTime.h"
+#include "ui/IPrompt.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TGridReviews;
+class TProject;
+class TThreadReview;
+
+// The main window: the query, the download with its progress and cancel, the
+// review grids, and the commands on the current project. Its code is split by
+// concern over several files: layout, download control and reports, and the
+// commands added by later work.
+class TFormMain final : public QMainWindow, public IThreadReviewObserver
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFormMain)
+
+public:
+    explicit TFormMain(std::shared_ptr<IPrompt> prompt, QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // The reports of the download thread (called on this thread while the
+    // worker waits).
+    void ShowStatus(const QString &text) override;
+    void AddFetchedUrl(const QString &url) override;
+    void SetProgressMax(int total) override;
+    void AddReviews(TReviewContainer *container) override;
+    void SetProgressPosition(int position) override;
+    void ShowWarning(const QString &message) override;
+    void DownloadFinished(bool terminated) override;
+    void SetUrlLines(const QStringList &lines) override;
+
+    void ShowInfo(const QString &message);
+    bool StartDownload();
+    bool IsDownloading() const { return ThreadReview != nullptr; }
+    TDateTime GetPeriodDate() const;
+    TReviewSource::TSource GetReviewSource() const;
+    TReviewType::TType GetReviewType() const;
+    int GetReviewCount() const;
+    QString StatusText() const;
+
+    TProject &GetProject() const { return *Project; }
+    TGridReviews *GetCurrentGrid() const { return CurrentGrid; }
+    TGridReviews *GetGrid(TReviewType::TType type) const { return Grids[TReviewType::ToInt(type) == 1 ? 1 : 0]; }
+    IPrompt &Prompt() const { return *FPrompt; }
+
+    // The components that hold a state; named as the tests and later commands
+    // find them.
+    QAction *ActionDownloadStart = nullptr;
+    QAction *ActionDownloadCancel = nullptr;
+    QAction *ActionSaveToCsv = nullptr;
+    QAction *ActionSaveToHtml = nullptr;
+    QAction *ActionFtpUpload = nullptr;
+    QAction *ActionExportSelectedReview = nullptr;
+    QAction *ActionFileNew = nullptr;
+    QAction *ActionFileOpen = nullptr;
+    QAction *ActionFileSave = nullptr;
+    QAction *ActionFileSaveAs = nullptr;
+    QAction *ActionFileSaveCssShop = nullptr;
+    QAction *ActionFileSaveCssProduct = nullptr;
+    QAction *ActionFileMakeAutoExecBatchFile = nullptr;
+    QAction *ActionFileClose = nullptr;
+    QAction *ActionConfigFtp = nullptr;
+    QAction *ActionConfigReviewHtmlShop = nullptr;
+    QAction *ActionConfigReviewHtmlProduct = nullptr;
+    QAction *ActionConfigProxyServer = nullptr;
+    QAction *ActionHelpVersion = nullptr;
+    QAction *ActionUrlClear = nullptr;
+
+    QToolBar *ToolBar1 = nullptr;
+    QComboBox *ComboBoxReviewType = nullptr;
+    QComboBox *ComboBoxReviewSource = nullptr;
+    QWidget *PanelReviewTypeQuery = nullptr;
+    QGroupBox *GroupBoxReviewUrl = nullptr;
+    QPlainTextEdit *MemoUrl = nullptr;
+    QToolButton *ButtonUrlClear = nullptr;
+    QWidget *PanelReviewTypeShopNumber = nullptr;
+    QLineEdit *EditShopNumber = nullptr;
+    QComboBox *ComboBoxAssessment = nullptr;
+    QComboBox *ComboBoxPeriodDateType = nullptr;
+    QLineEdit *EditPeriodDate = nullptr;
+    QWidget *PanelStatus = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QToolButton *BitBtn2 = nullptr;
+    QTabWidget *PageControlReviewResult = nullptr;
+    QWidget *PanelGrid = nullptr;
+    QPlainTextEdit *MemoReviewUrl = nullptr;
+    QLabel *LabelStatus = nullptr;
+    QMenu *MenuHelp = nullptr;
+
+    // The file dialogs of the window.
+    const TFileDialogSpec SaveDialogCsv;
+    const TFileDialogSpec SaveDialogProject;
+    const TFileDialogSpec OpenDialogProject;
+    const TFileDialogSpec SaveDialogCss;
+
+public slots:
+    void ComboBoxReviewTypeChange();
+    void ComboBoxReviewSourceChange();
+    void ComboBoxAssessmentClick();
+    void ComboBoxPeriodDateTypeChange();
+    void ActionDownloadStartExecute();
+    void ActionDownloadCancelExecute();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Layout (UnitFormMainLayout.cpp).
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateCentralArea();
+    QWidget *CreateQueryArea();
+    QWidget *CreateFilterArea();
+    QWidget *CreateStatusPanel();
+    QWidget *CreateResultPages();
+    void CreateStatusBar();
+    QAction *NewAction(const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut);
+
+    // Download control (UnitFormMainDownload.cpp).
+    bool ValidateQuery();
+    void SetDownloadState(bool downloading);
+    void StopDownloadAndWait();
+    void RetireFinishedThreads();
+
+    bool ProjectFtpInUse() const;
+    // Runs work; a failure is shown through ShowWarning instead of escaping
+    // into Qt's event loop.
+    template <class F> void Guarded(F &&work);
+
+    std::shared_ptr<IPrompt> FPrompt;
+    std::unique_ptr<TProject> Project;
+    std::unique_ptr<TThreadReview> ThreadReview;
+    // Runs that have made their last report and are being joined.
+    std::vector<std::unique_ptr<TThreadReview>> FRetiredThreads;
+    TGridReviews *CurrentGrid = nullptr;
+    std::array<TGridReviews *, 2> Grids{}; // Qt children of PanelGrid
+    QVBoxLayout *PanelGridLayout = nullptr;
+    QString ProjectFileName;
+    QStringList HtmlFiles;
+    bool FClosing = false;
+};
+
+template <class F> void TFormMain::Guarded(F &&work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        ShowWarning(e.Message());
+    } catch (const std::exception &e) {
+        ShowWarning(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowWarning(QString());
+    }
+}

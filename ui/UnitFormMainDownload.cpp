@@ -1,0 +1,180 @@
+// Download control: the query checks, starting and cancelling a run, the
+// thread's reports, and closing while a run goes on.
+#include "ui/UnitFormMain.h"
+
+#include "engine/TProject.h"
+#include "engine/TReviewPageParser.h"
+#include "engine/TThreadReview.h"
+#include "ui/TGridReviews.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+QStringList Lines(const QPlainTextEdit *memo)
+{
+    const QString text = memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool TFormMain::ValidateQuery()
+{
+    if (GetReviewSource() == TReviewSource::Url) {
+        QStringList lines = Lines(MemoUrl);
+        TReviewPageParser::FilterUrls(lines);
+        const QString cleaned = lines.join(QLatin1Char('\n'));
+        if (cleaned != MemoUrl->toPlainText())
+            MemoUrl->setPlainText(cleaned);
+        if (cleaned.trimmed().isEmpty()) {
+            ShowWarning(QStringLiteral("レビューページのURLが指定されていません。"));
+            MemoUrl->setFocus();
+            return false;
+        }
+        return true;
+    }
+    EditShopNumber->setText(EditShopNumber->text().trimmed());
+    if (EditShopNumber->text().isEmpty()) {
+        ShowWarning(QStringLiteral("受注番号の上6桁が指定されていません。"));
+        EditShopNumber->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFormMain::StartDownload()
+{
+    if (ThreadReview || !ValidateQuery())
+        return false;
+    MemoReviewUrl->clear();
+    CurrentGrid->Clear();
+    SetDownloadState(true);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ShowStatus(QStringLiteral("レビューを取得しています。"));
+    // Let the new state show before the run starts; no input is taken here.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PanelStatus->show();
+
+    // The thread starts at once; its first report cannot run before this
+    // returns, so the connection below is never late.
+    ThreadReview =
+        std::make_unique<TThreadReview>(this, this, Lines(MemoUrl), GetPeriodDate(), *Project->GetProxyServerConfig(),
+                                        EditShopNumber->text(), GetReviewSource(), GetReviewType());
+    connect(ThreadReview.get(), &QThread::finished, this, &TFormMain::RetireFinishedThreads, Qt::QueuedConnection);
+    return true;
+}
+
+void TFormMain::ActionDownloadStartExecute()
+{
+    Guarded([this] { StartDownload(); });
+}
+
+void TFormMain::ActionDownloadCancelExecute()
+{
+    Guarded([this] {
+        if (!ThreadReview)
+            return;
+        ThreadReview->Terminate();
+        ShowStatus(QStringLiteral("中止しています。"));
+    });
+}
+
+void TFormMain::AddFetchedUrl(const QString &url)
+{
+    MemoReviewUrl->appendPlainText(url);
+}
+
+void TFormMain::SetProgressMax(int total)
+{
+    // A maximum of 0 would turn the bar into a busy indicator.
+    ProgressBar1->setRange(0, std::max(total, 1));
+    ProgressBar1->setValue(0);
+}
+
+void TFormMain::SetProgressPosition(int position)
+{
+    // With several addresses the count passes the first page's total; the bar
+    // then stays full instead of Qt ignoring the value.
+    ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
+}
+
+void TFormMain::AddReviews(TReviewContainer *container)
+{
+    Guarded([&] {
+        CurrentGrid->AddReviews(container);
+        SetProgressPosition(CurrentGrid->GetReviewCount());
+    });
+}
+
+void TFormMain::SetUrlLines(const QStringList &lines)
+{
+    MemoUrl->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TFormMain::DownloadFinished(bool terminated)
+{
+    // The worker returns from run() right after this report; it is joined
+    // once its finished signal arrives.
+    if (ThreadReview)
+        FRetiredThreads.push_back(std::move(ThreadReview));
+    Guarded([&] {
+        SetDownloadState(false);
+        PanelStatus->hide();
+        ShowStatus(QString());
+        if (!terminated)
+            ShowInfo(QStringLiteral("レビューの取得処理を終了しました。"));
+    });
+}
+
+void TFormMain::RetireFinishedThreads()
+{
+    std::erase_if(FRetiredThreads, [](const std::unique_ptr<TThreadReview> &thread) {
+        if (!thread->isFinished())
+            return false;
+        thread->wait();
+        return true;
+    });
+}
+
+void TFormMain::StopDownloadAndWait()
+{
+    if (ThreadReview) {
+        TThreadReview *running = ThreadReview.get();
+        // The worker may be blocked in a report to this thread: keep serving
+        // posted events (not user input) until it has ended, never a bare wait.
+        QEventLoop loop;
+        connect(running, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        running->Terminate();
+        if (!running->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (ThreadReview.get() == running) // it ended without its last report
+            FRetiredThreads.push_back(std::move(ThreadReview));
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (FClosing) {
+        event->ignore();
+        return;
+    }
+    FClosing = true;
+    try {
+        StopDownloadAndWait();
+    } catch (...) {
+        // Closing goes on whatever the stop request did.
+    }
+    FClosing = false;
+    QMainWindow::closeEvent(event);
+}
