@@ -241,6 +241,28 @@ TEST_F(FormMainTest, RunFillsTheGridOfTheCurrentKindOnly)
     EXPECT_EQ(Form->StatusText(), QStringLiteral("レビューの取得処理を終了しました。"));
 }
 
+// A shop-number run writes the address it builds into the address box and
+// follows the pages from there.
+TEST_F(FormMainTest, ShopNumberRunFillsTheAddressBoxAndTheShopGrid)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ShopPath, Page("shop_review_p1.html"));
+    server.SetPage(ShopPath + "?p=2", Page("shop_review_p2.html"));
+    server.SetPage(ShopPath + "?p=3", Page("shop_review_p3.html"));
+    UseFakeMarketplace(server);
+    Find<QComboBox>("ComboBoxReviewSource")->setCurrentIndex(1);
+    Find<QLineEdit>("EditShopNumber")->setText(QStringLiteral(" 213310 "));
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(QStringLiteral("http://review.rakuten.co.jp/other/"));
+
+    ASSERT_TRUE(Form->StartDownload());
+    EXPECT_EQ(Find<QLineEdit>("EditShopNumber")->text(), "213310");
+    WaitForRunEnd();
+
+    EXPECT_EQ(Find<QPlainTextEdit>("MemoUrl")->toPlainText(), ReviewAddress(ShopPath));
+    EXPECT_EQ(Form->GetGrid(TReviewType::Shop)->GetReviewCount(), 8);
+    EXPECT_EQ(Prompt->Texts(TKind::Info), QStringList{QStringLiteral("レビューの取得処理を終了しました。")});
+}
+
 TEST_F(FormMainTest, CancelDuringAStalledReplyEndsTheRunQuietly)
 {
     TestSupport::TFakeMarketplace server;
