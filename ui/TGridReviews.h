@@ -50,7 +50,7 @@ public:
 
     std::vector<T> GetVisibleReviews() const { return FModel->GetVisibleReviews(); }
     // Every review held, in arrival order (the export offers all of them).
-    const std::vector<T> &Reviews() const { return FModel->Reviews(); }
+    const std::deque<T> &Reviews() const { return FModel->Reviews(); }
     TGridReviewsModelT<T> *Model() const { return FModel; }
 
 private:

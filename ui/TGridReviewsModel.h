@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     int GetAssessmentFilter() const { return FAssessmentFilter; }
     int GetReviewCount() const { return static_cast<int>(FReviews.size()); }
     int GetVisibleCount() const { return static_cast<int>(FVisibleIndices.size()); }
-    const std::vector<T> &Reviews() const { return FReviews; }
+    const std::deque<T> &Reviews() const { return FReviews; }
     const std::vector<unsigned> &VisibleIndices() const { return FVisibleIndices; }
 
     std::vector<T> GetVisibleReviews() const
@@ -137,7 +138,9 @@ private:
     }
 
     QStringList FTitles;
-    std::vector<T> FReviews;
+    // A deque grows without moving what it holds, so a page added to a long
+    // list never waits for the whole list to be relocated.
+    std::deque<T> FReviews;
     std::vector<unsigned> FVisibleIndices;
     int FAssessmentFilter = 0;
 };
