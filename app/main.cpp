@@ -1,4 +1,5 @@
 // The program: one application object, the main window, the event loop.
+#include "engine/TAutoFile.h"
 #include "platform/Exceptions.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
@@ -9,7 +10,6 @@
 
 #include <curl/curl.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,12 +19,13 @@ bool HasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// "-a" counts only with a project to run, as the window reads the options.
 bool IsUnattended(int argc, char **argv)
 {
+    TAutoFile options;
     for (int i = 1; i < argc; ++i)
-        if (qstrnicmp(argv[i], "-a", 2) == 0)
-            return true;
-    return false;
+        options.Parse(QString::fromLocal8Bit(argv[i]));
+    return options.IsAutoRun() && !options.GetProjectFileName().isEmpty();
 }
 
 // An unattended run started where no display exists (cron, a service) runs
