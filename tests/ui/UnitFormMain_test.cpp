@@ -12,9 +12,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +159,35 @@ TEST_F(FormMainTest, ActionsCarryTheirCaptionsShortcutsAndHints)
         EXPECT_EQ(action->statusTip(), c.statusTip);
     }
     EXPECT_EQ(Find<QWidget>("BitBtn2")->property("text").toString(), QStringLiteral("中止"));
+}
+
+TEST_F(FormMainTest, MenusHoldTheirEntriesInOrder)
+{
+    QStringList titles;
+    for (QAction *menu : Form->menuBar()->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("設定(&C)"),
+                                   QStringLiteral("レビュー(&R)"), QStringLiteral("ヘルプ(&H)")}));
+
+    QStringList review;
+    for (QAction *entry : Find<QMenu>("MenuReview")->actions())
+        review << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    EXPECT_EQ(review, (QStringList{QStringLiteral("レビュー取得開始"), QStringLiteral("中止"), "-",
+                                   QStringLiteral("CSVファイルに保存"), QStringLiteral("HTMLファイルに保存"),
+                                   QStringLiteral("FTPアップロード"), "-", QStringLiteral("レビューを選択して保存")}));
+}
+
+// The export entry reads differently from its action but is the same command.
+TEST_F(FormMainTest, ExportMenuEntryFollowsItsAction)
+{
+    QAction *entry = Find<QMenu>("MenuReview")->actions().constLast();
+    QAction *action = Action("ActionExportSelectedReview");
+    EXPECT_EQ(action->text(), QStringLiteral("選択して保存"));
+    QSignalSpy triggered(action, &QAction::triggered);
+    entry->trigger();
+    EXPECT_EQ(triggered.count(), 1);
+    action->setEnabled(false);
+    EXPECT_FALSE(entry->isEnabled());
 }
 
 TEST_F(FormMainTest, StartsIdleWithTheShopGridAndTheAddressBox)
