@@ -248,13 +248,29 @@ TEST_F(ThreadReview, CancelDuringTheSearchKeepsTheAddressesFound)
     EXPECT_EQ(Server.CountRequests("/item/1/213310_10000123/1.1/"), 0);
 }
 
-TEST_F(ThreadReview, BadShopNumberFailsBeforeAnyRequest)
+TEST_F(ThreadReview, BadShopNumberRunFailsBeforeAnyRequest)
 {
-    auto thread = Start({}, TReviewType::Shop, TReviewSource::ShopNumber, QStringLiteral("123/../x"));
-    WaitFinished(*thread);
-    ASSERT_EQ(Observer.Events.size(), 2);
-    EXPECT_TRUE(Observer.Events[0].startsWith(QStringLiteral("warning "))) << Observer.Events[0].toStdString();
-    EXPECT_EQ(Observer.Events[1], QStringLiteral("finished 0"));
+    struct Case
+    {
+        TReviewType::TType type;
+        QString shopNumber;
+        QString warning;
+    };
+    const Case cases[] = {
+        {TReviewType::Shop, QStringLiteral("123/../x"), u"ショップ番号が不正です。半角数字で指定してください。"_qs},
+        {TReviewType::Product, QString(), u"ショップ番号が不正です。半角数字で指定してください。"_qs},
+        {static_cast<TReviewType::TType>(7), QStringLiteral("213310"), u"取得するレビューの種類が不正です。"_qs},
+    };
+    for (const Case &c : cases) {
+        Observer.Events.clear();
+        Observer.Finished = false;
+        auto thread = Start({}, c.type, TReviewSource::ShopNumber, c.shopNumber);
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")),
+                  QStringList{QStringLiteral("warning ") + c.warning});
+        EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("lines")), QStringList());
+    }
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
