@@ -30,7 +30,10 @@ TFileDialogSpec Dialog(const QString &ext, const QString &filter, bool overwrite
     return spec;
 }
 
-const QString ProjectFilter = QStringLiteral("Velliquaプロジェクト(*.QMK)|*.QMK|すべてのファイル(*.*)|*.*");
+QString ProjectFilter()
+{
+    return QStringLiteral("Velliquaプロジェクト(*.QMK)|*.QMK|すべてのファイル(*.*)|*.*");
+}
 
 } // namespace
 
@@ -38,8 +41,8 @@ TFormMain::TFormMain(std::shared_ptr<IPrompt> prompt, QWidget *parent)
     : QMainWindow(parent),
       SaveDialogCsv(Dialog(QStringLiteral(".CSV"), QStringLiteral("CSVファイル(*.CSV)|*.CSV|すべてのファイル(*.*)|*.*"),
                            true, false)),
-      SaveDialogProject(Dialog(QStringLiteral(".QMK"), ProjectFilter, true, false)),
-      OpenDialogProject(Dialog(QStringLiteral(".QMK"), ProjectFilter, false, true)),
+      SaveDialogProject(Dialog(QStringLiteral(".QMK"), ProjectFilter(), true, false)),
+      OpenDialogProject(Dialog(QStringLiteral(".QMK"), ProjectFilter(), false, true)),
       SaveDialogCss(Dialog(QStringLiteral(".css"),
                            QStringLiteral("スタイルシートファイル(*.CSS)|*.CSS|すべてのファイル(*.*)|*.*"), true,
                            false)),
