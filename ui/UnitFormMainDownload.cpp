@@ -62,16 +62,23 @@ bool TFormMain::StartDownload()
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ShowStatus(QStringLiteral("レビューを取得しています。"));
-    // Let the new state show before the run starts; no input is taken here.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    PanelStatus->show();
 
-    // The thread starts at once; its first report cannot run before this
-    // returns, so the connection below is never late.
-    ThreadReview =
-        std::make_unique<TThreadReview>(this, this, Lines(MemoUrl), GetPeriodDate(), *Project->GetProxyServerConfig(),
-                                        EditShopNumber->text(), GetReviewSource(), GetReviewType());
+    // The thread starts at once; its first report cannot run before the
+    // connection below is made, as reports need this thread.
+    try {
+        ThreadReview = std::make_unique<TThreadReview>(this, this, Lines(MemoUrl), GetPeriodDate(),
+                                                       *Project->GetProxyServerConfig(), EditShopNumber->text(),
+                                                       GetReviewSource(), GetReviewType());
+    } catch (...) {
+        // No run: the controls must not stay in the downloading state.
+        SetDownloadState(false);
+        ShowStatus(QString());
+        throw;
+    }
     connect(ThreadReview.get(), &QThread::finished, this, &TFormMain::RetireFinishedThreads, Qt::QueuedConnection);
+    // Let the new state show. Only now: whatever runs in here (a queued
+    // report, a timer) already sees the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
 
