@@ -1,12 +1,41 @@
 // Serves fixture pages as the marketplace would, so the program can be tried
 // without the internet: point the project's fixed proxy at 127.0.0.1 and the
-// port given here.
+// port given here. For the test fixtures:
+//   fake-marketplace --port 8080 --pages tests/fixtures/pages
+//                    --routes tests/support/FakeMarketplaceRoutes.txt
 #include "support/FakeMarketplace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
+
+namespace {
+
+bool AddRoutes(TestSupport::TFakeMarketplace &server, const QString &routesFile, const QString &pagesDir)
+{
+    QFile routes(routesFile);
+    if (!routes.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "fake-marketplace: cannot read %s\n", qPrintable(routesFile));
+        return false;
+    }
+    while (!routes.atEnd()) {
+        const QList<QByteArray> fields = routes.readLine().simplified().split(' ');
+        if (fields.size() != 2 || fields[0].startsWith('#'))
+            continue;
+        QFile page(QDir(pagesDir).filePath(QString::fromUtf8(fields[1])));
+        if (!page.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "fake-marketplace: cannot read %s\n", qPrintable(page.fileName()));
+            return false;
+        }
+        server.SetPage(fields[0], page.readAll());
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,8 +47,13 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption pagesOption(QStringLiteral("pages"), QStringLiteral("Folder of the pages."),
                                          QStringLiteral("DIR"));
+    const QCommandLineOption routesOption(
+        QStringLiteral("routes"),
+        QStringLiteral("File of lines \"<path> <file>\": serve that file of the pages folder for that path."),
+        QStringLiteral("FILE"));
     parser.addOption(portOption);
     parser.addOption(pagesOption);
+    parser.addOption(routesOption);
     parser.process(app);
 
     bool ok = false;
@@ -33,6 +67,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake-marketplace: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    if (parser.isSet(routesOption) && !AddRoutes(server, parser.value(routesOption), parser.value(pagesOption)))
+        return 1;
     std::printf("fake-marketplace: serving %s on %s\n", qPrintable(parser.value(pagesOption)),
                 qPrintable(server.BaseUrl()));
     std::fflush(stdout);
