@@ -190,9 +190,15 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
     TTransfer transfer;
     transfer.IsCancelled = &control.IsCancelled;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<curl_slist, TSlistDeleter> headers(
-        curl_slist_append(nullptr, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
-    headers.reset(curl_slist_append(headers.release(), "Accept-Encoding: identity"));
+    std::unique_ptr<curl_slist, TSlistDeleter> headers;
+    for (const char *header :
+         {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8", "Accept-Encoding: identity"}) {
+        curl_slist *list = curl_slist_append(headers.get(), header);
+        if (!list)
+            throw Exception(QStringLiteral("curl_slist_append failed"));
+        headers.release();
+        headers.reset(list);
+    }
     const auto curl = MakeClient(EncodeUrl(url), proxyHost.toUtf8(), proxyPort, headers.get(), transfer, errorBuffer);
 
     for (int attempt = 1;; ++attempt) {
