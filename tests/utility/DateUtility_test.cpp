@@ -4,9 +4,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 using Utility::Common::TDateUtility;
 
 namespace {
+
+// Runs the process in another time zone for the life of the guard, so that
+// a result left in UTC cannot pass for local time on a machine set to UTC.
+class TimeZoneGuard
+{
+public:
+    explicit TimeZoneGuard(const char *zone)
+    {
+        if (const char *old = std::getenv("TZ"))
+            FOld = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneGuard()
+    {
+        if (FOld)
+            setenv("TZ", FOld->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    TimeZoneGuard(const TimeZoneGuard &) = delete;
+    TimeZoneGuard &operator=(const TimeZoneGuard &) = delete;
+
+private:
+    std::optional<std::string> FOld;
+};
 
 TDateTime LocalOf(const QDateTime &utc)
 {
@@ -37,6 +69,26 @@ TEST(DateUtility, ConvertsInternetDatesToLocalTime)
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(TDateUtility::ConvertDateTime(QString::fromUtf8(c.text)).Value(), LocalOf(c.utc).Value())
             << c.text;
+}
+
+TEST(DateUtility, InternetDatesLandInTheLocalZone)
+{
+    const TimeZoneGuard zone("JST-9"); // nine hours east of UTC, no summer time
+    ASSERT_EQ(NineUtc.toLocalTime().time(), QTime(18, 0)) << "the zone did not take effect";
+
+    struct Case
+    {
+        const char *text;
+        double local; // 1 March 2015 is day 42064
+    };
+    const Case cases[] = {
+        {"Sun, 01 Mar 2015 09:00:00 GMT", 42064.75},
+        {"Sun, 01 Mar 2015 18:00:00 +0900", 42064.75},
+        {"Sat, 28 Feb 2015 15:00:00 GMT", 42064.0}, // the day changes too
+        {"Sun, 01 Mar 2015 09:00:00", 42064.75},    // no zone: UTC
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(TDateUtility::ConvertDateTime(QString::fromUtf8(c.text)).Value(), c.local, 1e-9) << c.text;
 }
 
 TEST(DateUtility, ConvertsDatesAndTimesAsUsersWriteThem)
