@@ -12,6 +12,8 @@ namespace StringUtilityPrivate {
 // Raises EArgumentException for an empty name or one holding U+0000, and
 // EDirectoryNotFoundException when the file's folder does not exist.
 void CheckPathForWriting(const QString &FileName);
+// The same checks, and EFileNotFoundException when the file does not exist.
+void CheckPathForReading(const QString &FileName);
 
 QString CreateErrorText(const QString &FileName, const QString &Reason);
 QString OpenErrorText(const QString &FileName, const QString &Reason);

@@ -21,6 +21,13 @@ void CheckPathForWriting(const QString &FileName)
         throw EDirectoryNotFoundException(QStringLiteral("指定されたパスが見つかりません"));
 }
 
+void CheckPathForReading(const QString &FileName)
+{
+    CheckPathForWriting(FileName);
+    if (!QFileInfo::exists(FileName))
+        throw EFileNotFoundException(QStringLiteral("指定されたファイルが見つかりません"));
+}
+
 QString CreateErrorText(const QString &FileName, const QString &Reason)
 {
     return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(FileName, Reason);
@@ -125,6 +132,11 @@ QString TUtility::DeleteLastReturn(const QString &S)
     return S.left(n);
 }
 
+QString TUtility::Join(const QStringList &Strings, const QString &Sep)
+{
+    return Utility::Common::TStringUtils::Join(Strings, Sep);
+}
+
 RawByteString TUtility::Join(const TRawByteStringDynArray &Strings, const RawByteString &Sep)
 {
     QByteArray result;
@@ -174,6 +186,12 @@ void TUtility::SaveToFile(const QString &FileName, const RawByteString &Bytes)
 void TUtility::SaveToFile(const QString &FileName, const QString &Text, int CodePage)
 {
     SaveToFile(FileName, Utility::Common::TStringUtils::UnicodeToAnsi(Text, static_cast<unsigned short>(CodePage)));
+}
+
+RawByteString TUtility::LoadFromFile(const QString &FileName)
+{
+    CheckPathForReading(FileName);
+    return Utility::Common::TStringUtils::LoadFromFile(FileName);
 }
 
 TRawByteStringDynArray TUtility::LoadArrayFromFile(const QString &FileName, int BufferSize)

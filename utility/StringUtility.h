@@ -168,6 +168,8 @@ public:
     // Every CR and LF at the end of S removed.
     static QString DeleteLastReturn(const QString &S);
 
+    // The lines with Sep between them; an empty list gives "".
+    static QString Join(const QStringList &Strings, const QString &Sep);
     static RawByteString Join(const TRawByteStringDynArray &Strings, const RawByteString &Sep);
     static QString Join(TStringsEnumerator &Enumerator, const QString &Sep);
     static RawByteString Join(IRawByteStringsEnumerator &Enumerator, const RawByteString &Sep);
@@ -177,6 +179,11 @@ public:
     static void SaveToFile(const QString &FileName, const RawByteString &Bytes);
     // The text encoded in CodePage, never with a byte-order mark.
     static void SaveToFile(const QString &FileName, const QString &Text, int CodePage);
+
+    // The whole file as bytes. An empty name or one holding U+0000 raises
+    // EArgumentException, a missing folder EDirectoryNotFoundException, a
+    // missing file EFileNotFoundException; an unreadable one the stream's error.
+    static RawByteString LoadFromFile(const QString &FileName);
 
     // The file's lines as bytes: LF ends a line, CR is dropped. BufferSize in KiB.
     static TRawByteStringDynArray LoadArrayFromFile(const QString &FileName, int BufferSize);

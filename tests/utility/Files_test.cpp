@@ -79,6 +79,7 @@ TEST(Join, PutsTheSeparatorBetweenItemsOnly)
 
         TStringsEnumerator lineEnumerator(lines);
         EXPECT_EQ(TUtility::Join(lineEnumerator, QStringLiteral(",")), QString::fromLatin1(c.expected));
+        EXPECT_EQ(TUtility::Join(lines, QStringLiteral(",")), QString::fromLatin1(c.expected));
     }
 }
 
@@ -187,6 +188,51 @@ TEST_F(SaveToFile, RaisesWithTheUsersMessage)
         }
     }
     EXPECT_FALSE(QFile::exists(Path("missing")));
+}
+
+TEST_F(SaveToFile, LoadFromFileGivesBackTheBytesSaved)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("body{}\r\n"), Hex("EF BB BF 00 FF 0D")}) {
+        const QString path = Path("style.css");
+        TUtility::SaveToFile(path, Raw(bytes));
+        EXPECT_EQ(TUtility::LoadFromFile(path).bytes, bytes) << bytes.toHex().toStdString();
+    }
+}
+
+TEST_F(SaveToFile, LoadFromFileRaisesWithTheUsersMessage)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    struct Case
+    {
+        QString path;
+        const char *kind;
+        QString message; // empty: only the kind is checked
+    };
+    const Case cases[] = {
+        {"", "argument", "パスに無効な文字が含まれています"},
+        {Path(QString::fromUtf16(u"a\0b", 3)), "argument", "パスに無効な文字が含まれています"},
+        {Path("missing/shop.css"), "directory", "指定されたパスが見つかりません"},
+        {Path("shop.css"), "file", "指定されたファイルが見つかりません"},
+        {Path("folder"), "stream", ""},
+    };
+    for (const Case &c : cases) {
+        try {
+            TUtility::LoadFromFile(c.path);
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
+        } catch (const EArgumentException &e) {
+            EXPECT_STREQ(c.kind, "argument");
+            EXPECT_EQ(e.Message(), c.message);
+        } catch (const EDirectoryNotFoundException &e) {
+            EXPECT_STREQ(c.kind, "directory");
+            EXPECT_EQ(e.Message(), c.message);
+        } catch (const EFileNotFoundException &e) {
+            EXPECT_STREQ(c.kind, "file");
+            EXPECT_EQ(e.Message(), c.message);
+        } catch (const EStreamError &e) {
+            EXPECT_STREQ(c.kind, "stream");
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.Message().toStdString();
+        }
+    }
 }
 
 TEST(LoadArrayFromFile, SplitsAtLineFeedsAndDropsCarriageReturns)
