@@ -106,6 +106,12 @@ TEST(DownloadDecode, DecodesByTheDeclaredCharset)
          QStringLiteral(u"charset=UTF-8 charset=EUC-JP 日")},
         {"UTF-8 with BOM", Hex("EF BB BF") + "charset=UTF-8 " + Hex("E6 97 A5"), 65001,
          QStringLiteral(u"\uFEFFcharset=UTF-8 日")},
+        // EUC-JP gets the JIS X 0208 mapping fix (the review pages' range text
+        // relies on the fullwidth tilde); UTF-8 is taken as it stands.
+        {"EUC-JP wave dash", "charset=EUC-JP " + Hex("A1C1 A1BD"), 20932,
+         QStringLiteral(u"charset=EUC-JP \uFF5E\u2015")},
+        {"UTF-8 wave dash", "charset=UTF-8 " + Hex("E3809C E28094"), 65001,
+         QStringLiteral(u"charset=UTF-8 \u301C\u2014")},
         {"lower-case euc-jp", "charset=euc-jp " + Hex("C6FC"), 65535, QStringLiteral(u"charset=euc-jp \u00C6\u00FC")},
         {"Shift_JIS", "charset=Shift_JIS " + Hex("93FA"), 65535, QStringLiteral(u"charset=Shift_JIS \u0093\u00FA")},
         {"nothing declared", Hex("00 41 FF"), 65535, QString(QChar(0)) + QStringLiteral(u"A\u00FF")},
