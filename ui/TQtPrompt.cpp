@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -42,13 +41,6 @@ QString BothCases(const QString &patterns)
                 out << variant;
     }
     return out.join(QLatin1Char(' '));
-}
-
-QString WithDefaultExt(QString path, const QString &ext)
-{
-    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + (ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext);
 }
 
 } // namespace
@@ -105,12 +97,21 @@ IPrompt::TAnswer TQtPrompt::Ask(QWidget *parent, const QString &message)
 
 QString TQtPrompt::SaveFileName(QWidget *parent, const TFileDialogSpec &spec)
 {
-    QFileDialog::Options options;
-    if (!spec.OverwritePrompt)
-        options |= QFileDialog::DontConfirmOverwrite;
-    const QString path =
-        QFileDialog::getSaveFileName(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter), nullptr, options);
-    return WithDefaultExt(path, spec.DefaultExt);
+    QFileDialog dialog(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog adds the default extension before it asks about
+    // replacing a file, so the question is about the file that will be
+    // written; a platform dialog would ask about the bare name typed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+    QString suffix = spec.DefaultExt;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString TQtPrompt::OpenFileName(QWidget *parent, const TFileDialogSpec &spec)

@@ -3,13 +3,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 TEST(TQtPrompt, FilterPairsBecomeQtFiltersMatchingBothCases)
 {
@@ -80,4 +91,60 @@ TEST(THeadlessPrompt, MessagesGoToTheStreamAndNothingWaits)
     EXPECT_TRUE(text.contains(QStringLiteral("warning: 警告です\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("info: 完了\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("上書き?")));
+}
+
+// The save dialog adds the default extension to a bare name, and the
+// overwrite question must be about that file: "out" typed where "out.CSV"
+// exists must not replace it unasked.
+TEST(TQtPrompt, SaveDialogAsksAboutTheFileWithItsDefaultExtension)
+{
+    struct Case
+    {
+        bool overwritePrompt;
+        QMessageBox::StandardButton answer; // NoButton: no question expected
+        bool chosen;
+    };
+    const Case cases[] = {
+        {true, QMessageBox::No, false},
+        {true, QMessageBox::Yes, true},
+        {false, QMessageBox::NoButton, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.overwritePrompt ? c.answer == QMessageBox::Yes ? "answered Yes" : "answered No" : "no prompt");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString existing = dir.filePath(QStringLiteral("out.CSV"));
+        {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        TFileDialogSpec spec;
+        spec.Filter = QStringLiteral("CSVファイル(*.CSV)|*.CSV|すべてのファイル(*.*)|*.*");
+        spec.DefaultExt = QStringLiteral(".CSV");
+        spec.FileName = dir.path();
+        spec.OverwritePrompt = c.overwritePrompt;
+
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("out"));
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                asked = true;
+                box->button(c.answer == QMessageBox::NoButton ? QMessageBox::Yes : c.answer)->click();
+            });
+            static_cast<QDialog *>(dialog)->accept(); // through QDialog: QFileDialog hides it
+            if (dialog->isVisible())                  // kept open after No
+                dialog->reject();
+        });
+        const QString chosen = TQtPrompt().SaveFileName(nullptr, spec);
+
+        EXPECT_EQ(asked, c.answer != QMessageBox::NoButton);
+        EXPECT_EQ(chosen, c.chosen ? existing : QString());
+    }
 }
