@@ -23,23 +23,80 @@ bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi)
     return b >= lo && b <= hi;
 }
 
-// The continuation bytes of a multibyte sequence starting at i (a lead that
-// wants `more` further bytes). Checks those present in order; a missing tail
-// adds no score and the walk resumes right after the lead, so that the bytes
-// that are present are also looked at as sequence starts.
-template <typename Valid>
-bool Sequence(QByteArrayView b, qsizetype &i, int more, int score, std::int32_t &Score, Valid validAt)
+using ByteTest = bool (*)(std::uint8_t);
+
+bool IsSJISTrail(std::uint8_t c)
 {
-    const qsizetype present = std::min<qsizetype>(more, b.size() - i - 1);
-    for (qsizetype k = 1; k <= present; ++k)
-        if (!validAt(k, At(b, i + k)))
+    return InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xFC);
+}
+
+bool IsEUCByte(std::uint8_t c)
+{
+    return InRange(c, 0xA1, 0xFE);
+}
+
+bool IsEUCHalfWidthKana(std::uint8_t c)
+{
+    return InRange(c, 0xA1, 0xDF);
+}
+
+bool IsUTF8Continuation(std::uint8_t c)
+{
+    return InRange(c, 0x80, 0xBF);
+}
+
+// What a detector makes of the byte at a sequence start: a single byte, the
+// lead of `more` further bytes that must pass `valid` and score `score`
+// together, or a byte that ends the detector with "no".
+struct TSequenceStart
+{
+    enum TKind
+    {
+        Single,
+        Lead,
+        Invalid
+    } kind = Invalid;
+    int more = 0;
+    int score = 0;
+    ByteTest valid = nullptr;
+};
+
+constexpr TSequenceStart SingleByte{TSequenceStart::Single};
+constexpr TSequenceStart NoStart{TSequenceStart::Invalid};
+
+constexpr TSequenceStart Lead(int more, int score, ByteTest valid)
+{
+    return {TSequenceStart::Lead, more, score, valid};
+}
+
+// The walk shared by the multibyte detectors: the first failure answers no,
+// reaching the end yes; Score keeps what was added up to the answer. The
+// continuation bytes of a lead are checked in order as far as they are
+// present; a missing tail adds no score and the walk resumes right after the
+// lead, so that the bytes that are present are also looked at as sequence
+// starts.
+template <typename Classify> bool Walk(QByteArrayView b, std::int32_t &Score, Classify classify)
+{
+    qsizetype i = 0;
+    while (i < b.size()) {
+        const TSequenceStart start = classify(At(b, i));
+        if (start.kind == TSequenceStart::Single) {
+            ++i;
+            continue;
+        }
+        if (start.kind == TSequenceStart::Invalid)
             return false;
-    if (present < more) {
-        ++i;
-        return true;
+        const qsizetype present = std::min<qsizetype>(start.more, b.size() - i - 1);
+        for (qsizetype k = 1; k <= present; ++k)
+            if (!start.valid(At(b, i + k)))
+                return false;
+        if (present < start.more) {
+            ++i;
+            continue;
+        }
+        Score += start.score;
+        i += start.more + 1;
     }
-    Score += score;
-    i += more + 1;
     return true;
 }
 
@@ -111,70 +168,47 @@ bool IsSJIS(QByteArrayView Bytes, std::int32_t &Score, TIgnoreEncodes Ignore)
 {
     if (Ignore.Contains(ieSJIS))
         return false;
-    const auto trail = [](qsizetype, std::uint8_t c) { return InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xFC); };
-    qsizetype i = 0;
-    while (i < Bytes.size()) {
-        const std::uint8_t c = At(Bytes, i);
-        if (c <= 0x7F || InRange(c, 0xA1, 0xDF))
-            ++i;
-        else if (InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC)) {
-            if (!Sequence(Bytes, i, 1, 2, Score, trail))
-                return false;
-        } else
-            return false;
-    }
-    return true;
+    return Walk(Bytes, Score, [](std::uint8_t c) {
+        if (c <= 0x7F || InRange(c, 0xA1, 0xDF)) // half-width katakana included
+            return SingleByte;
+        if (InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC))
+            return Lead(1, 2, IsSJISTrail);
+        return NoStart;
+    });
 }
 
 bool IsEUC(QByteArrayView Bytes, std::int32_t &Score, TIgnoreEncodes Ignore)
 {
     if (Ignore.Contains(ieEUC))
         return false;
-    const auto fullWidth = [](qsizetype, std::uint8_t c) { return InRange(c, 0xA1, 0xFE); };
-    const auto halfWidth = [](qsizetype, std::uint8_t c) { return InRange(c, 0xA1, 0xDF); };
-    qsizetype i = 0;
-    while (i < Bytes.size()) {
-        const std::uint8_t c = At(Bytes, i);
-        bool ok = true;
+    return Walk(Bytes, Score, [](std::uint8_t c) {
         if (c <= 0x7F)
-            ++i;
-        else if (InRange(c, 0xA1, 0xFE))
-            ok = Sequence(Bytes, i, 1, 2, Score, fullWidth);
-        else if (c == 0x8E)
-            ok = Sequence(Bytes, i, 1, 2, Score, halfWidth);
-        else if (c == 0x8F)
-            ok = Sequence(Bytes, i, 2, 3, Score, fullWidth);
-        else
-            ok = false;
-        if (!ok)
-            return false;
-    }
-    return true;
+            return SingleByte;
+        if (InRange(c, 0xA1, 0xFE))
+            return Lead(1, 2, IsEUCByte);
+        if (c == 0x8E) // half-width katakana
+            return Lead(1, 2, IsEUCHalfWidthKana);
+        if (c == 0x8F) // JIS X 0212
+            return Lead(2, 3, IsEUCByte);
+        return NoStart;
+    });
 }
 
 bool IsUTF8(QByteArrayView Bytes, std::int32_t &Score, TIgnoreEncodes Ignore)
 {
     if (Ignore.Contains(ieUTF8))
         return false;
-    const auto continuation = [](qsizetype, std::uint8_t c) { return InRange(c, 0x80, 0xBF); };
-    qsizetype i = 0;
-    while (i < Bytes.size()) {
-        const std::uint8_t c = At(Bytes, i);
-        bool ok = true;
+    return Walk(Bytes, Score, [](std::uint8_t c) {
         if (c <= 0x7F)
-            ++i;
-        else if (InRange(c, 0xC0, 0xDF))
-            ok = Sequence(Bytes, i, 1, 2, Score, continuation);
-        else if (InRange(c, 0xE0, 0xEF))
-            ok = Sequence(Bytes, i, 2, 3, Score, continuation);
-        else if (InRange(c, 0xF0, 0xF7))
-            ok = Sequence(Bytes, i, 3, 4, Score, continuation);
-        else
-            ok = false;
-        if (!ok)
-            return false;
-    }
-    return true;
+            return SingleByte;
+        if (InRange(c, 0xC0, 0xDF))
+            return Lead(1, 2, IsUTF8Continuation);
+        if (InRange(c, 0xE0, 0xEF))
+            return Lead(2, 3, IsUTF8Continuation);
+        if (InRange(c, 0xF0, 0xF7))
+            return Lead(3, 4, IsUTF8Continuation);
+        return NoStart;
+    });
 }
 
 bool IsUTF7(QByteArrayView Bytes, std::int32_t &Score, TIgnoreEncodes Ignore)
