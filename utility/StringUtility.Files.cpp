@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -298,8 +299,11 @@ QString TFileUtils::GetSpecialFolderLocation(int CSIDL)
 
 TTempDirectory::TTempDirectory(bool GoTrashBox) : TTempDirectory(QString(), GoTrashBox) {}
 
+// The full path, so that release removes this folder even after the working
+// folder has changed.
 TTempDirectory::TTempDirectory(const QString &Directory, bool GoTrashBox)
-    : FPath(TFileUtils::CreateTempDirectory(Directory, QString()) + u'/'), FGoTrashBox(GoTrashBox)
+    : FPath(QFileInfo(TFileUtils::CreateTempDirectory(Directory, QString())).absoluteFilePath() + u'/'),
+      FGoTrashBox(GoTrashBox)
 {}
 
 TTempDirectory::~TTempDirectory()

@@ -113,6 +113,29 @@ TEST(TempDirectory, MadeInsideTheGivenFolder)
     EXPECT_TRUE(QDir(TUtility::CreateTempDirectory(false)->GetPath()).dirName().startsWith(QStringLiteral("tmp")));
 }
 
+TEST(TempDirectory, AGivenRelativeFolderIsHeldAsAFullPath)
+{
+    QTemporaryDir parent;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(parent.path()).mkdir("out"));
+    ASSERT_TRUE(QDir(elsewhere.path()).mkdir("out"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(parent.path()));
+    QString path;
+    {
+        ITempDirectoryPtr temp = TUtility::CreateTempDirectory("out", false);
+        path = temp->GetPath();
+        // A folder of the same name elsewhere must not be the one removed.
+        ASSERT_TRUE(QDir(elsewhere.filePath("out")).mkdir(QDir(path).dirName()));
+        ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
+    EXPECT_TRUE(path.startsWith(QDir(parent.path()).absolutePath() + u'/')) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(elsewhere.filePath("out/" + QDir(path).dirName())).isDir());
+}
+
 TEST(TempDirectory, AFolderThatCannotBeMadeRaises)
 {
     QTemporaryDir parent;
