@@ -87,10 +87,11 @@ bool RemoveTree(const QString &Name)
 // into itself would never end.
 bool IsInside(const fs::path &Dir, const fs::path &Source)
 {
-    std::error_code ec;
-    const fs::path d = fs::weakly_canonical(Dir, ec);
-    const fs::path s = fs::weakly_canonical(Source, ec);
-    if (ec)
+    std::error_code dec;
+    std::error_code sec;
+    const fs::path d = fs::weakly_canonical(Dir, dec);
+    const fs::path s = fs::weakly_canonical(Source, sec);
+    if (dec || sec)
         return true;
     auto di = d.begin();
     for (auto si = s.begin(); si != s.end(); ++si, ++di)
