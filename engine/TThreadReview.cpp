@@ -112,7 +112,9 @@ QStringList TThreadReview::CollectProductReviewUrls()
             ++PageCounter;
             SyncSetProgressPosition();
             const QString next = TReviewPageParser::GetNextSearchPageUrl(page);
-            if (next.isEmpty() || IsTerminated())
+            // A link back to a search page already read would collect the
+            // same addresses for ever, with no pause between requests.
+            if (next.isEmpty() || IsTerminated() || FFetched.contains(next))
                 break;
             page = Download(next);
             if (IsTerminated())

@@ -225,6 +225,23 @@ TEST_F(ThreadReview, SearchPageWithoutCountsEmptiesTheAddresses)
                                }));
 }
 
+TEST_F(ThreadReview, SearchLinkBackToAReadPageEndsTheSearch)
+{
+    const QByteArray first = "/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2";
+    const QByteArray second = "/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2";
+    QByteArray page = ReadFileBytes(FixturePath(QStringLiteral("pages/search_p1.html")));
+    ASSERT_TRUE(page.contains(second));
+    page.replace(second, first);
+    Server.SetPage(first, page);
+    auto thread = Start({}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("213310"));
+    WaitFinished(*thread);
+    const QStringList found = {Item123, Item123, Item456, Item456};
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("lines")),
+              QStringList{QStringLiteral("lines ") + found.join(u' ')});
+    EXPECT_EQ(Server.CountRequests(first), 1);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+}
+
 TEST_F(ThreadReview, CancelDuringTheSearchKeepsTheAddressesFound)
 {
     Server.Script("/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2", {TFakeReply::Stall()});
