@@ -30,12 +30,15 @@ constexpr TNameToCodePage FallbackNames[] = {
     {"csISO2022JP", 50221}, {"utf-7", 65000},   {"utf-8", 65001},
 };
 
+// Charset names are ASCII: a Japanese letter next to one ("UTF-8で") ends
+// the name instead of hiding it.
 bool IsNameCharacter(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'-' || c == u'_';
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
 }
 
-// The whole names in an upper-cased text: runs of letters, digits, "-", "_".
+// The whole names in an upper-cased text: runs of ASCII letters, digits, "-", "_".
 QSet<QString> NamesIn(const QString &upper)
 {
     QSet<QString> names;

@@ -58,7 +58,9 @@ TEST(CodePage, GetCodePageFromTextMatchesWholeNames)
         {u"plain text without a name", 65535},
         {u"", 65535},
         {u"JIS", 50220},
-        {u"utf-8 or euc-jp", 20932}, // code pages are tried in their order
+        {u"utf-8 or euc-jp", 20932},       // code pages are tried in their order
+        {u"文字コードはUTF-8です", 65001}, // Japanese letters around a name end it
+        {u"SJIS形式で保存", 932},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TCodePage::GetCodePageFromString(QString::fromUtf16(c.text)), c.expected)
