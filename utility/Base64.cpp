@@ -12,7 +12,6 @@ namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int LineLength = 76;
-constexpr int AnsiCodePage = 932;
 
 // Value of each alphabet byte, -1 for "=" and -2 for everything else.
 constexpr std::array<signed char, 256> MakeDecodeTable()
@@ -140,7 +139,8 @@ RawByteString TBase64::Decode(const RawByteString &S)
 
 RawByteString TBase64::Decode(const QString &S)
 {
-    return Decode(Utility::Common::TStringUtils::UnicodeToAnsi(S, AnsiCodePage));
+    using Utility::Common::TCodePage;
+    return Decode(Utility::Common::TStringUtils::UnicodeToAnsi(S, TCodePage::Code::SystemAnsi));
 }
 
 bool TBase64::IsKanji(const SJISString &S, int Index)
