@@ -42,6 +42,10 @@ TEST(TIniFile, ReadsByTheProjectFileRules)
                      "Garbage=12abc\r\n"
                      "Empty=\r\n"
                      "Url=http://x/?a=b&c=d\r\n" // value holding "="
+                     // Only characters up to U+0020 are trimmed, and only CR
+                     // and LF break lines: a full-width space or NEL stays.
+                     "\tWide\t=\t値\u3000\x01\r\n"
+                     "Nel=a\u2028b\u0085\r\n"
                      "NoEquals\r\n"
                      "Dup=first\r\n"
                      "dup=second\r\n"
@@ -64,6 +68,8 @@ TEST(TIniFile, ReadsByTheProjectFileRules)
         {"HTML", "#Hash", Text("2")},
         {"HTML", "Url", Text("http://x/?a=b&c=d")},
         {"HTML", "Empty", QString()},
+        {"HTML", "Wide", Text("値\u3000")},
+        {"HTML", "Nel", Text("a\u2028b\u0085")},
         {"HTML", "Dup", Text("first")},
         {"HTML", ";Skipped", Text("default")},
         {"HTML", "NoEquals", Text("default")},
