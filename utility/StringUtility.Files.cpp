@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -155,6 +156,16 @@ bool Transfer(const QStringList &FileNames, const QString &Dir, TTransfer Kind, 
     return ok;
 }
 
+// A folder itself, not a link to one; with Sticky only when its sticky bit is
+// set, with Own only when it belongs to the user.
+bool IsRealFolder(const QString &Name, bool Sticky, bool Own)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(Name).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (!Sticky || (info.st_mode & S_ISVTX)) && (!Own || info.st_uid == ::getuid());
+}
+
 QString FilledTemplate(const QString &Dir, const QString &Prefix, const char *Tail)
 {
     return QDir(Dir).filePath(Prefix.left(3) + QLatin1String(Tail));
@@ -168,12 +179,27 @@ QStringList TrashFolders()
 {
     QStringList folders;
     folders << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-    const QString uid = QString::number(::getuid());
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        const QString root = WithoutTrailingDelimiter(volume.rootPath());
-        folders << root + QStringLiteral("/.Trash/") + uid << root + QStringLiteral("/.Trash-") + uid;
-    }
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        folders << VolumeTrashFolders(volume.rootPath());
     folders.removeDuplicates();
+    return folders;
+}
+
+QStringList VolumeTrashFolders(const QString &Root)
+{
+    // Anyone may write to a volume's shared ".Trash" and create entries there,
+    // and a removable volume brings its own; a link or someone else's folder in
+    // these places could aim the emptying of the trash at files outside it.
+    // So only real folders are taken: the shared one with the sticky bit, the
+    // user's own ones owned by the user.
+    const QString root = Root == u"/" ? QString() : WithoutTrailingDelimiter(Root);
+    const QString uid = QString::number(::getuid());
+    QStringList folders;
+    const QString shared = root + QStringLiteral("/.Trash");
+    if (IsRealFolder(shared, true, false) && IsRealFolder(shared + u'/' + uid, false, true))
+        folders << shared + u'/' + uid;
+    if (IsRealFolder(root + QStringLiteral("/.Trash-") + uid, false, true))
+        folders << root + QStringLiteral("/.Trash-") + uid;
     return folders;
 }
 

@@ -19,8 +19,10 @@ QString CreateErrorText(const QString &FileName, const QString &Reason);
 QString OpenErrorText(const QString &FileName, const QString &Reason);
 
 // The desktop trash folders of the user: the home trash, then those of the
-// mounted volumes (which need not exist).
+// mounted volumes.
 QStringList TrashFolders();
+// The user's trash folders on the volume mounted at Root that may be used.
+QStringList VolumeTrashFolders(const QString &Root);
 std::uint64_t CountTrashItems(const QStringList &Folders);
 void EmptyTrashFolders(const QStringList &Folders);
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -320,4 +322,76 @@ TEST(Trash, TheUsersOwnTrashComesFirst)
     const QStringList folders = StringUtilityPrivate::TrashFolders();
     ASSERT_FALSE(folders.isEmpty());
     EXPECT_EQ(folders.front(), home.path() + "/Trash");
+}
+
+TEST(Trash, AVolumesTrashIsTakenOnlyFromRealFoldersOfItsOwnKind)
+{
+    // What emptying the trash would delete must not be reachable through a link
+    // or a shared folder that lacks the sticky bit.
+    const QString uid = QString::number(::getuid());
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &root, const QString &outside)> make;
+        QStringList expected; // relative to the volume's root
+    };
+    const auto mkdir = [](const QString &path, fs::perms extra = fs::perms::none) {
+        ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        fs::permissions(P(path), fs::perms::owner_all | extra);
+    };
+    const auto link = [](const QString &target, const QString &name) {
+        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+    };
+    const Case cases[] = {
+        {"none", [](const QString &, const QString &) {}, {}},
+        {"own folder", [&](const QString &r, const QString &) { mkdir(r + "/.Trash-" + uid); }, {".Trash-" + uid}},
+        {"own folder is a link",
+         [&](const QString &r, const QString &o) {
+             mkdir(o + "/victim");
+             link(o + "/victim", r + "/.Trash-" + uid);
+         },
+         {}},
+        {"shared sticky folder",
+         [&](const QString &r, const QString &) {
+             mkdir(r + "/.Trash", fs::perms::sticky_bit | fs::perms::others_all);
+             mkdir(r + "/.Trash/" + uid);
+         },
+         {".Trash/" + uid}},
+        {"shared folder without the sticky bit",
+         [&](const QString &r, const QString &) {
+             mkdir(r + "/.Trash", fs::perms::others_all);
+             mkdir(r + "/.Trash/" + uid);
+         },
+         {}},
+        {"shared folder is a link",
+         [&](const QString &r, const QString &o) {
+             mkdir(o + "/shared", fs::perms::sticky_bit | fs::perms::others_all);
+             mkdir(o + "/shared/" + uid);
+             link(o + "/shared", r + "/.Trash");
+         },
+         {}},
+        {"user's folder in the shared one is a link",
+         [&](const QString &r, const QString &o) {
+             mkdir(r + "/.Trash", fs::perms::sticky_bit | fs::perms::others_all);
+             mkdir(o + "/victim");
+             link(o + "/victim", r + "/.Trash/" + uid);
+         },
+         {}},
+        {"both",
+         [&](const QString &r, const QString &) {
+             mkdir(r + "/.Trash", fs::perms::sticky_bit | fs::perms::others_all);
+             mkdir(r + "/.Trash/" + uid);
+             mkdir(r + "/.Trash-" + uid);
+         },
+         {".Trash/" + uid, ".Trash-" + uid}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        c.make(root.path(), outside.path());
+        QStringList expected;
+        for (const QString &name : c.expected)
+            expected << root.path() + u'/' + name;
+        EXPECT_EQ(StringUtilityPrivate::VolumeTrashFolders(root.path() + u'/'), expected) << c.name;
+    }
 }
