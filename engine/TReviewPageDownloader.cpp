@@ -186,6 +186,9 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
             proxyPort = port;
         }
     }
+    // libcurl would quietly take its default port for 0 or one out of range.
+    if (!proxyHost.isEmpty() && (proxyPort < 1 || proxyPort > 65535))
+        throw EArgumentException(QStringLiteral(u"プロキシサーバーのポート番号が不正です。"));
 
     TTransfer transfer;
     transfer.IsCancelled = &control.IsCancelled;

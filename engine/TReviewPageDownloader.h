@@ -50,8 +50,9 @@ public:
     // The decoded page; "" for an empty body. After the third failed attempt
     // its error is thrown (EHttpProtocolException for a status, Exception with
     // the transfer's message otherwise). A failed system proxy lookup throws
-    // THttpUtility::EHttpUtilityGetProxyException before any attempt; a cancel
-    // seen by control throws EAbort at once.
+    // THttpUtility::EHttpUtilityGetProxyException before any attempt, and so
+    // does a proxy port outside 1-65535 (EArgumentException); a cancel seen by
+    // control throws EAbort at once.
     static QString Download(const QString &url, const TProxyServerConfig *proxy, const TDownloadControl &control = {});
     // Download of an address that may be relative to base: only addresses
     // beginning with "http://" or "https://" are taken as they are.

@@ -324,6 +324,25 @@ TEST_F(Download, SystemProxyComesFromTheResolver)
     EXPECT_EQ(Server.Requests().size(), 1);
 }
 
+TEST_F(Download, ProxyPortOutOfRangeFailsBeforeAnyRequest)
+{
+    Server.SetPage("/p", "page");
+    const TFixedResolver systemWithoutNumber(QStringLiteral("127.0.0.1:http"));
+    TDownloadControl control;
+    control.ProxyResolver = &systemWithoutNumber;
+    const TProxyServerConfig configs[] = {
+        TProxyServerConfig(true, QStringLiteral("127.0.0.1"), 0, false),
+        TProxyServerConfig(true, QStringLiteral("127.0.0.1"), -1, false),
+        TProxyServerConfig(true, QStringLiteral("127.0.0.1"), 65536 + Server.Port(), false),
+        TProxyServerConfig(true, QString(), 1, true),
+    };
+    for (const TProxyServerConfig &config : configs)
+        EXPECT_EQ(MessageOf([&] { TReviewPageDownloader::Download(Url("/p"), &config, control); }),
+                  QStringLiteral(u"プロキシサーバーのポート番号が不正です。"))
+            << config.Port;
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
 TEST_F(Download, CancelAbortsAStalledTransfer)
 {
     Server.Script("/stall", {TFakeReply::Stall()});
