@@ -18,6 +18,37 @@ QT_END_NAMESPACE
 
 namespace {
 
+// Qt's model tester only logs what it finds wrong in its warning mode; this
+// turns each of its complaints into a failure of the running test.
+class TModelChecker final
+{
+public:
+    explicit TModelChecker(QAbstractItemModel *model)
+        : FTester((Previous() = qInstallMessageHandler(&TModelChecker::Handle), model),
+                  QAbstractItemModelTester::FailureReportingMode::Warning)
+    {}
+    ~TModelChecker() { qInstallMessageHandler(Previous()); }
+    TModelChecker(const TModelChecker &) = delete;
+    TModelChecker &operator=(const TModelChecker &) = delete;
+
+private:
+    static QtMessageHandler &Previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "qt.modeltest") == 0)
+            ADD_FAILURE() << "model tester: " << message.toStdString();
+        else if (Previous())
+            Previous()(type, context, message);
+    }
+
+    QAbstractItemModelTester FTester;
+};
+
 TDateTime Day(int y, int m, int d)
 {
     return TDateTime::Encode(y, m, d);
@@ -86,7 +117,7 @@ TEST(TGridReviewsModel, RatingFilterShowsReviewsAtLeastTheThreshold)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.filter);
         TGridReviewsModelT<TShopReview> model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        TModelChecker checker(&model);
         model.SetAssessmentFilter(c.filter);
         const TShopReviewContainer page1 =
             ShopPage({Shop("5.00", "a5"), Shop("3.00", "b3"), Shop("4.00", "c4"), Shop("", "d-empty")});
@@ -103,7 +134,7 @@ TEST(TGridReviewsModel, RatingFilterShowsReviewsAtLeastTheThreshold)
 TEST(TGridReviewsModel, FirstPageAtFilter4KeepsAllAndShowsTwo)
 {
     TGridReviewsModelT<TShopReview> model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TModelChecker checker(&model);
     model.SetAssessmentFilter(4);
     const auto page = ShopPage({Shop("5.00"), Shop("3.00"), Shop("4.00")});
     model.AddReviews(&page);
@@ -116,7 +147,7 @@ TEST(TGridReviewsModel, FirstPageAtFilter4KeepsAllAndShowsTwo)
 TEST(TGridReviewsModel, ChangingTheFilterRebuildsTheRowsAndTheSameFilterDoesNothing)
 {
     TGridReviewsModelT<TShopReview> model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TModelChecker checker(&model);
     model.SetAssessmentFilter(4);
     const auto page = ShopPage({Shop("5.00", "x"), Shop("3.00", "y"), Shop("4.00", "z")});
     model.AddReviews(&page);
@@ -133,7 +164,7 @@ TEST(TGridReviewsModel, ChangingTheFilterRebuildsTheRowsAndTheSameFilterDoesNoth
 TEST(TGridReviewsModel, ClearKeepsTheFilter)
 {
     TGridReviewsModelT<TShopReview> model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TModelChecker checker(&model);
     model.SetAssessmentFilter(3);
     const auto first = ShopPage({Shop("1.00"), Shop("5.00")});
     model.AddReviews(&first);
@@ -166,7 +197,7 @@ TEST(TGridReviewsModel, ReviewsBeforeThePeriodNeverEnter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.periodStart.Value());
         TGridReviewsModelT<TShopReview> model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        TModelChecker checker(&model);
         const auto page =
             ShopPage({Shop("5.00", "10th", Day(2026, 6, 10)), Shop("5.00", "8th-late", TDateTime(eighth.Value() + 0.9)),
                       Shop("5.00", "5th", Day(2026, 6, 5)), Shop("5.00", "undated", TDateTime())},
