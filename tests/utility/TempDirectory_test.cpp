@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "support/TestSupport.h"
+#include "utility/FilesScopedEnv.h"
 #include "utility/StringUtility.Private.h"
 #include "utility/StringUtility.h"
 
@@ -29,29 +30,6 @@ fs::path P(const QString &path)
 {
     return fs::path(path.toStdString());
 }
-
-// Sets an environment variable for the length of a test.
-class TScopedEnv
-{
-public:
-    TScopedEnv(const char *name, const QByteArray &value)
-        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TScopedEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FOld;
-    bool FHad;
-};
 
 } // namespace
 

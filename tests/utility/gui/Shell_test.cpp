@@ -1,3 +1,4 @@
+#include "utility/FilesScopedEnv.h"
 #include "utility/StringUtility.h"
 #include "utility/Utility.Windows.h"
 
@@ -34,28 +35,6 @@ protected:
 
     std::shared_ptr<TRecordingOpener> recorder = std::make_shared<TRecordingOpener>();
     std::shared_ptr<IWebPageOpener> previous;
-};
-
-class TScopedEnv
-{
-public:
-    TScopedEnv(const char *name, const QByteArray &value)
-        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TScopedEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FOld;
-    bool FHad;
 };
 
 } // namespace
