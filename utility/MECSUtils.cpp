@@ -149,6 +149,31 @@ UConverter *Converter(std::uint32_t CodePage)
     return it->second.get();
 }
 
+// Runs one flushing ICU conversion into out, which holds a first guess of
+// the size: doubles the buffer whenever ICU runs out of room (the converter
+// keeps its place) and cuts it to what was written. Empties out on failure.
+template <typename TUnit, typename TBuffer, typename TStep> bool ConvertGrowing(TBuffer &out, TStep step)
+{
+    qsizetype used = 0;
+    for (;;) {
+        TUnit *base = reinterpret_cast<TUnit *>(out.data());
+        TUnit *target = base + used;
+        UErrorCode err = U_ZERO_ERROR;
+        step(&target, base + out.size(), &err);
+        used = target - base;
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (U_FAILURE(err)) {
+            out.clear();
+            return false;
+        }
+        out.resize(used);
+        return true;
+    }
+}
+
 // Decodes all bytes; false when the code page is unknown.
 bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &out)
 {
@@ -163,25 +188,9 @@ bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &o
     out.resize(size + 16);
     const char *src = data;
     const char *srcEnd = data + size;
-    qsizetype used = 0;
-    for (;;) {
-        UChar *base = reinterpret_cast<UChar *>(out.data());
-        UChar *target = base + used;
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_toUnicode(c, &target, base + out.size(), &src, srcEnd, nullptr, true, &err);
-        used = target - base;
-        if (err == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (U_FAILURE(err)) {
-            out.clear();
-            return false;
-        }
-        break;
-    }
-    out.resize(used);
-    return true;
+    return ConvertGrowing<UChar>(out, [&](UChar **target, UChar *targetEnd, UErrorCode *err) {
+        ucnv_toUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
+    });
 }
 
 // The Windows converter writes the cent, pound and not signs in the code
@@ -235,25 +244,9 @@ bool Encode(std::uint32_t CodePage, const QString &text, QByteArray &out)
     out.resize(text.size() * perUnit + 16);
     const UChar *src = reinterpret_cast<const UChar *>(text.constData());
     const UChar *srcEnd = src + text.size();
-    qsizetype used = 0;
-    for (;;) {
-        char *base = out.data();
-        char *target = base + used;
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_fromUnicode(c, &target, base + out.size(), &src, srcEnd, nullptr, true, &err);
-        used = target - base;
-        if (err == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (U_FAILURE(err)) {
-            out.clear();
-            return false;
-        }
-        break;
-    }
-    out.resize(used);
-    return true;
+    return ConvertGrowing<char>(out, [&](char **target, char *targetEnd, UErrorCode *err) {
+        ucnv_fromUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
+    });
 }
 
 bool IsHighSurrogate(char16_t u)

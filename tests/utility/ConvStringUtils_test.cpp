@@ -331,3 +331,18 @@ TEST(ConvThreads, ConvertersAreNotShared)
     for (int f : failures)
         EXPECT_EQ(f, 0);
 }
+
+// Each switch between kana and ASCII costs ISO-2022-JP six bytes of escapes:
+// more bytes than a first guess of the size allows.
+TEST(ConvUnicodeToAnsi, LongTextsThatNeedMoreBytesThanGuessed)
+{
+    QString text;
+    QByteArray iso2022jp;
+    for (int i = 0; i < 5000; ++i) {
+        text += u"あA"_qs;
+        iso2022jp += Hex("1B 24 42 24 22 1B 28 42 41");
+    }
+    const RawByteString jis = TStringUtils::UnicodeToAnsi(text, 50220);
+    EXPECT_EQ(jis.bytes, iso2022jp);
+    EXPECT_EQ(TStringUtils::ToUnicode(jis, 50220), text);
+}
