@@ -354,6 +354,7 @@ TEST(CheckEncoding, MapsTheDetectorsAnswerToACodePage)
         {Hex("EF BB BF 41"), 0, 65535},
         {Hex("FF FE 41 00"), 2, 1200},
         {Hex("FE FF 00 41"), -5, 65535},
+        {"+ACE-", 100, 65000}, // the byte-string form runs the UTF-7 detector
     };
     for (const Case &c : cases)
         EXPECT_EQ(TUtility::CheckEncoding(Raw(c.bytes), c.size), c.codePage) << c.bytes.toHex().toStdString();
@@ -373,6 +374,7 @@ TEST(CheckEncoding, ReadsTheStreamFromItsStart)
         {Hex("FE FF 00 41"), 0, 1201}, // 0 or less: the whole stream
         {Hex("FE FF 00 41"), std::int64_t(1) << 40, 1201},
         {Hex("EF BB BF 41"), 100, 65001},
+        {"+ACE-", 100, 65535}, // the stream form skips the UTF-7 detector
     };
     for (const Case &c : cases) {
         QBuffer buffer;
