@@ -185,6 +185,27 @@ QString SystemMessage(int error)
     return QString::fromStdString(std::generic_category().message(error));
 }
 
+// mkstemps picks the unique name and creates the file in one step, so no
+// other file can take the name in between (and none is overwritten).
+std::optional<QString> MakeTempFile(const QString &suffix, int &error)
+{
+    // Qt answers "" for a temporary folder that does not exist; the file
+    // must not land in the root folder instead.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        error = ENOENT;
+        return std::nullopt;
+    }
+    QByteArray path = QFile::encodeName(folder + QStringLiteral("/tmpXXXXXX") + suffix);
+    const int fd = ::mkstemps(path.data(), static_cast<int>(QFile::encodeName(suffix).size()));
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    ::close(fd);
+    return QFile::decodeName(path);
+}
+
 } // namespace
 
 TDateTime TDateUtility::ConvertDateTime(const QString &S)
@@ -272,15 +293,16 @@ ITempFilePtr CreateTempFile(const QString &Extension)
     QString suffix = Extension;
     if (!suffix.isEmpty() && !suffix.startsWith(u'.'))
         suffix.prepend(u'.');
-    // mkstemps picks the unique name and creates the file in one step, so no
-    // other file can take the name in between (and none is overwritten).
-    QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tmpXXXXXX") + suffix);
-    const QByteArray encodedSuffix = QFile::encodeName(suffix);
-    const int fd = ::mkstemps(path.data(), static_cast<int>(encodedSuffix.size()));
-    if (fd < 0)
-        throw EInOutError(SystemMessage(errno));
-    ::close(fd);
-    return std::make_shared<TTempFileImpl>(QFile::decodeName(path));
+    // An extension that cannot stand in a name (a "/" in it, a name too long)
+    // leaves the file with its plain name; only a file that cannot be made
+    // at all is an error.
+    int error = 0;
+    if (!suffix.isEmpty() && !suffix.contains(u'/'))
+        if (const std::optional<QString> name = MakeTempFile(suffix, error))
+            return std::make_shared<TTempFileImpl>(*name);
+    if (const std::optional<QString> name = MakeTempFile(QString(), error))
+        return std::make_shared<TTempFileImpl>(*name);
+    throw EInOutError(SystemMessage(error));
 }
 
 ITempFilePtr CreateTempFile(const QString &SourceFileName, const QString &FileName)

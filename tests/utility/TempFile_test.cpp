@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 using Utility::Common::CreateTempFile;
 using Utility::Common::ITempFilePtr;
 
@@ -50,9 +53,86 @@ TEST(TempFile, NamesAreUnique)
     EXPECT_NE(a->GetFileName(), b->GetFileName());
 }
 
-TEST(TempFile, FailureToCreateRaises)
+TEST(TempFile, AnExtensionThatCannotStandInANameLeavesThePlainName)
 {
-    EXPECT_THROW(CreateTempFile(QStringLiteral("/no-such-folder/x")), EInOutError);
+    const QString cases[] = {QStringLiteral("/no-such-folder/x"), QStringLiteral("a/../../b"), QString(300, u'x')};
+    for (const QString &extension : cases) {
+        QString name;
+        {
+            const ITempFilePtr file = CreateTempFile(extension);
+            name = file->GetFileName();
+            const QFileInfo info(name);
+            EXPECT_TRUE(info.exists()) << name.toStdString();
+            EXPECT_EQ(QDir(info.absolutePath()), QDir(QDir::tempPath()));
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^tmp[A-Za-z0-9]{6}$)")).match(info.fileName()).hasMatch())
+                << info.fileName().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(name));
+    }
+}
+
+namespace {
+
+// Points the temporary folder elsewhere for the life of the guard.
+class TempDirGuard
+{
+public:
+    explicit TempDirGuard(const QString &folder) : FOld(qgetenv("TMPDIR")), FHadOld(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TempDirGuard()
+    {
+        if (FHadOld)
+            qputenv("TMPDIR", FOld);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TempDirGuard(const TempDirGuard &) = delete;
+    TempDirGuard &operator=(const TempDirGuard &) = delete;
+
+private:
+    QByteArray FOld;
+    bool FHadOld;
+};
+
+QString SystemMessage(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+} // namespace
+
+TEST(TempFile, FailureToCreateRaisesWithTheSystemsMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plainFile = dir.filePath(QStringLiteral("file"));
+    QFile f(plainFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    struct Case
+    {
+        QString folder;
+        QString message;
+    };
+    const Case cases[] = {
+        {plainFile, SystemMessage(ENOTDIR)},
+        // A folder that is not there: nothing may be created anywhere else.
+        {dir.filePath(QStringLiteral("missing")), SystemMessage(ENOENT)},
+    };
+    for (const Case &c : cases) {
+        const TempDirGuard guard(c.folder);
+        for (const char *extension : {"txt", ""}) {
+            try {
+                const ITempFilePtr file = CreateTempFile(QString::fromUtf8(extension));
+                ADD_FAILURE() << "created " << file->GetFileName().toStdString();
+            } catch (const EInOutError &e) {
+                EXPECT_EQ(e.Message(), c.message) << c.folder.toStdString() << " " << extension;
+            }
+        }
+    }
 }
 
 TEST(TempFile, CopyOverwritesTheTargetAndIsDeletedLater)
