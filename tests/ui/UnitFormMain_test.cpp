@@ -2,6 +2,7 @@
 
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
+#include "engine/TProductReview.h"
 #include "engine/TProject.h"
 #include "engine/TShopReview.h"
 #include "support/FakeMarketplace.h"
@@ -92,6 +93,16 @@ protected:
         TWatchdog watchdog("the first request");
         while (server.CountRequests(path) == 0)
             QTest::qWait(20);
+    }
+
+    // Starts a shop run whose first reply never comes.
+    void StartStalledRun(TestSupport::TFakeMarketplace &server)
+    {
+        server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
+        UseFakeMarketplace(server);
+        Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
+        Action("ActionDownloadStart")->trigger();
+        WaitForRequest(server, ShopPath);
     }
 
     void WaitForRunEnd()
@@ -250,9 +261,13 @@ TEST_F(FormMainTest, RunFillsTheGridOfTheCurrentKindOnly)
     server.SetPage(ProductPath2, Page("product_review_p2.html"));
     UseFakeMarketplace(server);
 
-    // The shop grid holds a review from before; a product run leaves it.
+    // Both grids hold a review from before; a product run clears only the
+    // product grid.
     const TShopReviewContainer earlier(std::vector<TShopReview>(1));
     Form->GetGrid(TReviewType::Shop)->AddReviews(&earlier);
+    const TProductReviewContainer stale(std::vector<TProductReview>(1));
+    Form->GetGrid(TReviewType::Product)->AddReviews(&stale);
+    ASSERT_EQ(Form->GetGrid(TReviewType::Product)->GetReviewCount(), 1);
     Find<QComboBox>("ComboBoxReviewType")->setCurrentIndex(1);
     Find<QPlainTextEdit>("MemoUrl")->setPlainText(QStringLiteral("  %1  ").arg(ReviewAddress(ProductPath1)));
 
@@ -298,12 +313,7 @@ TEST_F(FormMainTest, ShopNumberRunFillsTheAddressBoxAndTheShopGrid)
 TEST_F(FormMainTest, CancelDuringAStalledReplyEndsTheRunQuietly)
 {
     TestSupport::TFakeMarketplace server;
-    server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
-    UseFakeMarketplace(server);
-    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
-
-    Action("ActionDownloadStart")->trigger();
-    WaitForRequest(server, ShopPath);
+    StartStalledRun(server);
     // A second start while the run exists does nothing.
     EXPECT_FALSE(Form->StartDownload());
 
@@ -319,11 +329,7 @@ TEST_F(FormMainTest, CancelDuringAStalledReplyEndsTheRunQuietly)
 TEST_F(FormMainTest, ClosingDuringAStalledReplyWaitsForTheRunsEnd)
 {
     TestSupport::TFakeMarketplace server;
-    server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
-    UseFakeMarketplace(server);
-    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
-    Action("ActionDownloadStart")->trigger();
-    WaitForRequest(server, ShopPath);
+    StartStalledRun(server);
 
     {
         TWatchdog watchdog("closing during a run");
