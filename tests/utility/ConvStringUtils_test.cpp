@@ -198,6 +198,55 @@ TEST(ConvMappingFix, JisX0213KanjiAreWrittenInTheirJisX0208Forms)
     }
 }
 
+// Which fix each code page gets, on a text that every fix would change.
+TEST(ConvMappingFix, FixChosenByCodePage)
+{
+    enum TFix
+    {
+        None,
+        ToUnicode,
+        ToCP932,
+        ToJisX0208
+    };
+    const QString text = Units({0x2014, 0x301C, 0xFF5E, 0x2013});
+    const auto expected = [&](TFix fix) {
+        switch (fix) {
+        case ToUnicode:
+            return Units({0x2015, 0xFF5E, 0xFF5E, 0x2013});
+        case ToCP932:
+            return Units({0x2015, 0x301C, 0xFF5E, '-'});
+        case ToJisX0208:
+            return Units({0x2015, 0x301C, 0x301C, '-'});
+        default:
+            return text;
+        }
+    };
+    struct Case
+    {
+        unsigned short codePage;
+        TFix in, out;
+    };
+    const Case cases[] = {
+        {0, None, None},
+        {932, None, ToCP932}, // the inward fix of 932 changes nothing
+        {1200, ToUnicode, None},
+        {1201, ToUnicode, None},
+        {1252, None, None},
+        {20932, ToUnicode, ToJisX0208},
+        {50220, ToUnicode, ToJisX0208},
+        {50221, ToUnicode, ToJisX0208},
+        {50222, ToUnicode, ToJisX0208},
+        {51932, ToUnicode, ToJisX0208},
+        {65000, None, None},
+        {65001, ToUnicode, None},
+        {65535, None, None},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Show(TStringUtils::MappingFixIn(text, c.codePage)), Show(expected(c.in))) << c.codePage;
+        EXPECT_EQ(Show(TStringUtils::MappingFixOut(text, c.codePage)), Show(expected(c.out))) << c.codePage;
+    }
+}
+
 TEST(ConvUnicodeToAnsi, ByteFormsAndCodePageZero)
 {
     struct Case
