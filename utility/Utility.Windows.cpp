@@ -206,6 +206,10 @@ QString TShell::FindFileShortCutLink(const QString &FindPath, const QString &Sea
 {
     // File names are case-sensitive here, so targets are compared exactly.
     const QString target = QFileInfo(FindPath).absoluteFilePath();
+    // A launcher whose program cannot be read has an empty target; an empty
+    // path must not pick it out for deletion.
+    if (target.isEmpty())
+        return {};
     const QDir dir(SearchFolder);
     for (const QString &entry : dir.entryList({QStringLiteral("*") + LinkSuffix}, QDir::Files | QDir::Hidden)) {
         const QString link = dir.filePath(entry);

@@ -116,6 +116,17 @@ TEST(ShortCut, IsFoundAgainByItsTargetAndDeleted)
     }
 }
 
+TEST(ShortCut, AnEmptyTargetFindsNoLauncher)
+{
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("broken.desktop"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("[Desktop Entry]\nType=Application\nName=broken\n");
+    broken.close();
+    EXPECT_FALSE(TShell::DeleteShorCutLink(QString(), dir.path()));
+    EXPECT_TRUE(QFileInfo::exists(broken.fileName()));
+}
+
 TEST(ShortCut, StartupFolderIsMadeOnFirstUse)
 {
     QTemporaryDir home;
