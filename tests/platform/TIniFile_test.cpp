@@ -74,6 +74,7 @@ TEST(TIniFile, ReadsByTheProjectFileRules)
         {"HTML", ";Skipped", Text("default")},
         {"HTML", "NoEquals", Text("default")},
         {"HTML", "Other", Text("default")},
+        {"HTML", "ReviewType", Text("default")}, // stood above the first section
         {"SHOP", "name", Text("全角\u3000テキスト")},
         {"Missing", "ReviewCount", Text("default")},
     };
