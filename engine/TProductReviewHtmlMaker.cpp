@@ -21,22 +21,11 @@ void TProductReviewHtmlMaker::HtmlTag(TTag, const QString &tagString, const QStr
 void TProductReviewHtmlMaker::ReviewHtmlTag(TTag, const QString &tagString, const QStringList &, QString &replaceText)
 {
     const QString name = tagString.toUpper();
-    const TProductReview &r = CurrentReview();
     const auto self = BindReviewHtmlTag();
-    if (name == u"CUSTOMER")
-        replaceText = RenderChoice(r.ReviewerNumber.isEmpty() || r.ReviewerNumber == u"-1", u"購入者情報なし",
-                                   u"購入者情報あり", self);
-    else if (name == u"REVIEWERGRADE")
-        replaceText = RenderGrade(r.ReviewerGrade, self);
-    else if (name == u"REVIEWERBUY")
-        replaceText = RenderChoice(r.ReviewerBuy, u"購入あり", u"購入なし", self);
-    else if (name == u"ASSESSMENT")
-        replaceText = r.Assessment;
-    else if (name == u"ASSESSMENTSTAR")
-        replaceText = StarText(r.Assessment);
-    else if (name == u"REVIEWDAY")
-        replaceText = r.GetDateText(QStringLiteral(u"yyyy年mm月dd日"));
-    else if (name == u"REVIEWTITLE")
+    if (SharedReviewTag(name, self, replaceText))
+        return;
+    const TProductReview &r = CurrentReview();
+    if (name == u"REVIEWTITLE")
         replaceText = RenderChoice(!r.Title.isEmpty(), u"レビューのタイトルあり", u"レビューのタイトルなし", self);
     else if (name == u"REVIEWUSE")
         replaceText = RenderChoice(!r.Use.isEmpty(), u"使いみちあり", u"使いみちなし", self);
@@ -54,20 +43,4 @@ void TProductReviewHtmlMaker::ReviewHtmlTag(TTag, const QString &tagString, cons
         replaceText = r.User;
     else if (name == u"REVIEWREPEATTEXT")
         replaceText = r.Repeat;
-    else if (name == u"REVIEWERURL")
-        replaceText = r.ReviewerUrl;
-    else if (name == u"REVIEWERNAME")
-        replaceText = r.ReviewerName;
-    else if (name == u"REVIEWERNUMBER")
-        replaceText = r.ReviewerNumber;
-    else if (name == u"REVIEWERIMAGE")
-        replaceText = r.ReviewerImage;
-    else if (name == u"REVIEWERAGE")
-        replaceText = r.ReviewerAge;
-    else if (name == u"REVIEWERSEX")
-        replaceText = r.GetSexText();
-    else if (name == u"REVIEWITEMNAME")
-        replaceText = r.ItemName;
-    else if (name == u"REVIEWITEMURL")
-        replaceText = r.ItemUrl;
 }

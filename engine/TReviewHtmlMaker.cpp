@@ -31,14 +31,6 @@ QString GetStarText(const QString &score, const QString &starOn, const QString &
     return result;
 }
 
-QString DeleteLastReturn(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && (text.at(end - 1) == u'\r' || text.at(end - 1) == u'\n'))
-        --end;
-    return text.left(end);
-}
-
 QString FormatGroupedNumber(unsigned long long value)
 {
     const QString digits = QString::number(value);

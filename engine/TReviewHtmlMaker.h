@@ -4,6 +4,7 @@
 #include "engine/TReviewHtmlMakerBase.h"
 #include "platform/Exceptions.h"
 #include "platform/TTagRenderer.h"
+#include "utility/StringUtility.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,9 +33,6 @@ public:
 // The star row of a score: the first digit of the score in filled stars, the
 // rest up to five in empty stars ("" or a non-digit counts as 0).
 QString GetStarText(const QString &score, const QString &starOn, const QString &starOff);
-
-// The rendered text without the CR and LF characters at its end.
-QString DeleteLastReturn(const QString &text);
 
 // A whole number with its digits grouped in threes by commas.
 QString FormatGroupedNumber(unsigned long long value);
@@ -133,7 +131,7 @@ protected:
             int &depth;
             ~TLeave() { --depth; }
         } leave{FDepth};
-        return DeleteLastReturn(TTagRenderer::Render(text, handler));
+        return TUtility::DeleteLastReturn(TTagRenderer::Render(text, handler));
     }
 
     QString RenderKey(const QString &key, const THtmlTagEvent &handler)
@@ -183,6 +181,46 @@ protected:
                 replaceText = RenderKey(QStringLiteral(u"ナビゲート 次へのリンク"), BindHtmlTag());
         } else if (name == u"PAGELINKNUMBER")
             replaceText = PageLinkNumber();
+    }
+
+    // The per-review tags that both review kinds have: the rating, the date,
+    // the reviewer and the reviewed item's name and address. False when the
+    // upper-cased name is none of them.
+    bool SharedReviewTag(const QString &name, const THtmlTagEvent &reviewHandler, QString &replaceText)
+    {
+        const T &r = CurrentReview();
+        if (name == u"CUSTOMER")
+            replaceText = RenderChoice(r.ReviewerNumber.isEmpty() || r.ReviewerNumber == u"-1", u"購入者情報なし",
+                                       u"購入者情報あり", reviewHandler);
+        else if (name == u"REVIEWERGRADE")
+            replaceText = RenderGrade(r.ReviewerGrade, reviewHandler);
+        else if (name == u"REVIEWERBUY")
+            replaceText = RenderChoice(r.ReviewerBuy, u"購入あり", u"購入なし", reviewHandler);
+        else if (name == u"ASSESSMENT")
+            replaceText = r.Assessment;
+        else if (name == u"ASSESSMENTSTAR")
+            replaceText = StarText(r.Assessment);
+        else if (name == u"REVIEWDAY")
+            replaceText = r.GetDateText(QStringLiteral(u"yyyy年mm月dd日"));
+        else if (name == u"REVIEWERURL")
+            replaceText = r.ReviewerUrl;
+        else if (name == u"REVIEWERNAME")
+            replaceText = r.ReviewerName;
+        else if (name == u"REVIEWERNUMBER")
+            replaceText = r.ReviewerNumber;
+        else if (name == u"REVIEWERIMAGE")
+            replaceText = r.ReviewerImage;
+        else if (name == u"REVIEWERAGE")
+            replaceText = r.ReviewerAge;
+        else if (name == u"REVIEWERSEX")
+            replaceText = r.GetSexText();
+        else if (name == u"REVIEWITEMNAME")
+            replaceText = r.ItemName;
+        else if (name == u"REVIEWITEMURL")
+            replaceText = r.ItemUrl;
+        else
+            return false;
+        return true;
     }
 
     // Renders the key picked by a review's data with the per-review handler.

@@ -21,15 +21,11 @@ void TShopReviewHtmlMaker::HtmlTag(TTag, const QString &tagString, const QString
 void TShopReviewHtmlMaker::ReviewHtmlTag(TTag, const QString &tagString, const QStringList &, QString &replaceText)
 {
     const QString name = tagString.toUpper();
-    const TShopReview &r = CurrentReview();
     const auto self = BindReviewHtmlTag();
-    if (name == u"ASSESSMENT")
-        replaceText = r.Assessment;
-    else if (name == u"ASSESSMENTSTAR")
-        replaceText = StarText(r.Assessment);
-    else if (name == u"REVIEWDAY")
-        replaceText = r.GetDateText(QStringLiteral(u"yyyy年mm月dd日"));
-    else if (name == u"SELECTIONOFGOODS")
+    if (SharedReviewTag(name, self, replaceText))
+        return;
+    const TShopReview &r = CurrentReview();
+    if (name == u"SELECTIONOFGOODS")
         replaceText = r.GetSelectionOfGoodsText();
     else if (name == u"AMOUNTOFINFORMATION")
         replaceText = r.GetAmountOfInformationText();
@@ -43,22 +39,6 @@ void TShopReviewHtmlMaker::ReviewHtmlTag(TTag, const QString &tagString, const Q
         replaceText = r.GetDeliveryText();
     else if (name == u"COMMENT")
         replaceText = r.Comment;
-    else if (name == u"REVIEWERURL")
-        replaceText = r.ReviewerUrl;
-    else if (name == u"REVIEWERNAME")
-        replaceText = r.ReviewerName;
-    else if (name == u"REVIEWERNUMBER")
-        replaceText = r.ReviewerNumber;
-    else if (name == u"REVIEWERIMAGE")
-        replaceText = r.ReviewerImage;
-    else if (name == u"REVIEWERAGE")
-        replaceText = r.ReviewerAge;
-    else if (name == u"REVIEWERSEX")
-        replaceText = r.GetSexText();
-    else if (name == u"REVIEWITEMNAME")
-        replaceText = r.ItemName;
-    else if (name == u"REVIEWITEMURL")
-        replaceText = r.ItemUrl;
     else if (name == u"REVIEWITEMPHOTO")
         replaceText = r.ItemPhoto;
     else if (name == u"REVIEWITEMCOMMENT")
@@ -67,13 +47,6 @@ void TShopReviewHtmlMaker::ReviewHtmlTag(TTag, const QString &tagString, const Q
         replaceText = r.ItemPoint;
     else if (name == u"REVIEWITEMPOINTSTAR")
         replaceText = StarText(r.ItemPoint);
-    else if (name == u"CUSTOMER")
-        replaceText = RenderChoice(r.ReviewerNumber.isEmpty() || r.ReviewerNumber == u"-1", u"購入者情報なし",
-                                   u"購入者情報あり", self);
     else if (name == u"REVIEW")
         replaceText = RenderChoice(!r.ItemName.isEmpty(), u"商品レビューあり", u"商品レビューなし", self);
-    else if (name == u"REVIEWERBUY")
-        replaceText = RenderChoice(r.ReviewerBuy, u"購入あり", u"購入なし", self);
-    else if (name == u"REVIEWERGRADE")
-        replaceText = RenderGrade(r.ReviewerGrade, self);
 }
