@@ -94,11 +94,11 @@ QString TStringUtils::ToUnicode(QIODevice *Stream)
 RawByteString TStringUtils::ReadByteFromStream(QIODevice *Stream)
 {
     if (!Stream->isOpen() || !Stream->isReadable() || !Stream->seek(0))
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EReadError(QStringLiteral("Stream read error"));
     const qint64 size = Stream->size();
     QByteArray bytes = Stream->read(size);
     if (bytes.size() != size)
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EReadError(QStringLiteral("Stream read error"));
     return RawByteString(bytes);
 }
 

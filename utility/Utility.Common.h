@@ -71,7 +71,8 @@ public:
     static unsigned short CheckCharset(QIODevice *Stream, int BufferSize);
     static unsigned short EncodingToCodePage(int EncodeDetectIndex);
 
-    // The whole device from position 0; read errors raise EStreamError.
+    // The whole device from position 0; a device that cannot give all its
+    // bytes raises EReadError.
     static RawByteString ReadByteFromStream(QIODevice *Stream);
     // All bytes of a file; a file that cannot be read raises EFOpenError.
     static RawByteString LoadFromFile(const QString &FileName);

@@ -73,7 +73,21 @@ TEST(ConvDetect, StreamsAreReadFromTheStart)
     EXPECT_EQ(buffer.pos(), data.size());
 
     QBuffer closed;
-    EXPECT_THROW(TStringUtils::ReadByteFromStream(&closed), EStreamError);
+    EXPECT_THROW(TStringUtils::ReadByteFromStream(&closed), EReadError);
+
+    // A device that gives fewer bytes than its size promises is an error,
+    // never a shortened text.
+    class TShortDevice : public QBuffer
+    {
+    public:
+        using QBuffer::QBuffer;
+        qint64 size() const override { return QBuffer::size() + 10; }
+    };
+    QByteArray four = Hex("41 42 43 44");
+    TShortDevice shortDevice(&four);
+    ASSERT_TRUE(shortDevice.open(QIODevice::ReadOnly));
+    EXPECT_THROW(TStringUtils::ReadByteFromStream(&shortDevice), EReadError);
+    EXPECT_THROW(TStringUtils::StreamToRawByteString(&shortDevice), EReadError);
 }
 
 TEST(ConvDetect, LoadFromFile)
