@@ -268,6 +268,7 @@ TEST_F(FormMainTest, RunFillsTheGridOfTheCurrentKindOnly)
     const TProductReviewContainer stale(std::vector<TProductReview>(1));
     Form->GetGrid(TReviewType::Product)->AddReviews(&stale);
     ASSERT_EQ(Form->GetGrid(TReviewType::Product)->GetReviewCount(), 1);
+    Find<QPlainTextEdit>("MemoReviewUrl")->setPlainText(QStringLiteral("http://review.rakuten.co.jp/earlier/"));
     Find<QComboBox>("ComboBoxReviewType")->setCurrentIndex(1);
     Find<QPlainTextEdit>("MemoUrl")->setPlainText(QStringLiteral("  %1  ").arg(ReviewAddress(ProductPath1)));
 
