@@ -1,6 +1,7 @@
 #include "engine/IThreadReviewObserver.h"
 #include "engine/TReviewContainer.h"
 #include "engine/TThreadReview.h"
+#include "platform/Exceptions.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,32 @@ TEST_F(ThreadReview, NextLinkBackToAFetchedPageEndsTheAddress)
     WaitFinished(*thread);
     EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/213310_213310/1.0/", "/shop/4/999_999/1.0/"}));
     EXPECT_EQ(Observer.Reviews, 3 + 2);
+}
+
+TEST_F(ThreadReview, ReportThatThrowsEndsTheRunWithItsMessage)
+{
+    const std::function<void()> throwers[] = {
+        [] { throw EInOutError(QStringLiteral("grid full")); },
+        [] { throw std::runtime_error("grid full"); },
+    };
+    for (const auto &thrower : throwers) {
+        TFakeMarketplace server;
+        server.SetPage("/shop/4/999_999/1.0/", ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p3.html"))));
+        Observer.Events.clear();
+        Observer.Finished = false;
+        Observer.OnEvent = [&](const QString &event) {
+            if (event.startsWith(QStringLiteral("reviews")))
+                thrower();
+        };
+        const TProxyServerConfig proxy(true, QStringLiteral("127.0.0.1"), server.Port(), false);
+        TThreadReview thread(&Observer, &Observer, {OtherShop, ShopP1}, TDateTime(), proxy, QString(),
+                             TReviewSource::Url, TReviewType::Shop, 0ms);
+        WaitFinished(thread);
+        // The run ends there: the second address is never fetched.
+        EXPECT_EQ(Observer.Events.mid(3), QStringList({QStringLiteral("reviews 2"), QStringLiteral("warning grid full"),
+                                                       QStringLiteral("finished 0")}));
+        EXPECT_EQ(server.Requests().size(), 1);
+    }
 }
 
 TEST_F(ThreadReview, CancelDuringAStalledReplyEndsTerminated)
