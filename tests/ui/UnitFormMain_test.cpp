@@ -341,6 +341,19 @@ TEST_F(FormMainTest, ClosingDuringAStalledReplyWaitsForTheRunsEnd)
     EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
 }
 
+// A window destroyed without being closed (the application quit while a run
+// went on) still ends the run before it goes.
+TEST_F(FormMainTest, DestroyingTheWindowDuringAStalledRunEndsTheRun)
+{
+    TestSupport::TFakeMarketplace server;
+    StartStalledRun(server);
+    {
+        TWatchdog watchdog("destroying the window during a run");
+        delete Form.data();
+    }
+    EXPECT_TRUE(Form.isNull());
+}
+
 TEST_F(FormMainTest, ProgressNeverPassesItsMaximum)
 {
     auto *bar = Find<QProgressBar>("ProgressBar1");
