@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "utility/Utility.Common.h"
 
+#include "CodePagesTestText.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -12,20 +13,13 @@
 
 #include <gtest/gtest.h>
 
+using CodePagesTestText::Show;
 using TestSupport::Hex;
 using Utility::Common::TStringUtils;
 
 namespace {
 
 const QString JapaneseSample = u"レビューの投稿ありがとうございました。送料無料～ご購入はこちら―"_qs;
-
-std::string Show(const QString &s)
-{
-    QString out;
-    for (QChar c : s)
-        out += QString::asprintf("U+%04X ", c.unicode());
-    return out.trimmed().toStdString();
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "utility/Utility.Common.h"
 
+#include "CodePagesTestText.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using CodePagesTestText::Show;
+using CodePagesTestText::Units;
 using TestSupport::Hex;
 using Utility::Common::TStringUtils;
 
@@ -20,22 +23,6 @@ namespace {
 RawByteString Raw(const char *hex)
 {
     return RawByteString(Hex(hex));
-}
-
-QString Units(std::initializer_list<char16_t> units)
-{
-    QString s;
-    for (char16_t u : units)
-        s.append(QChar(u));
-    return s;
-}
-
-std::string Show(const QString &s)
-{
-    QString out;
-    for (QChar c : s)
-        out += QString::asprintf("U+%04X ", c.unicode());
-    return out.trimmed().toStdString();
 }
 
 } // namespace

@@ -3,31 +3,14 @@
 
 #include "utility/MECSUtils.h"
 
+#include "CodePagesTestText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+using CodePagesTestText::Show;
+using CodePagesTestText::Units;
 using TestSupport::Hex;
-
-namespace {
-
-QString Units(std::initializer_list<char16_t> units)
-{
-    QString s;
-    for (char16_t u : units)
-        s.append(QChar(u));
-    return s;
-}
-
-std::string Show(const QString &s)
-{
-    QString out;
-    for (QChar c : s)
-        out += QString::asprintf("U+%04X ", c.unicode());
-    return out.trimmed().toStdString();
-}
-
-} // namespace
 
 TEST(MecsUtf32, FromUtf16)
 {
