@@ -1,5 +1,6 @@
 // links: velliqua_utility
-// Decoding any bytes never fails, and encoding always round-trips.
+// Decoding any bytes never fails and ignores what is not Base64; encoding
+// always round-trips.
 #include "utility/Base64.h"
 
 #include "platform/Exceptions.h"
@@ -14,6 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const RawByteString decoded = TBase64::Decode(input);
     if (decoded.Length() > input.Length())
+        std::abort();
+
+    // Bytes outside the alphabet never change the result, wherever they stand.
+    QByteArray spaced;
+    for (qsizetype i = 0; i < input.bytes.size(); ++i) {
+        spaced.append(input.bytes[i]);
+        if (i % 7 == 3)
+            spaced.append("\r\n \x80");
+    }
+    if (TBase64::Decode(RawByteString(spaced)).bytes != decoded.bytes)
         std::abort();
 
     for (bool format : {false, true})
