@@ -341,6 +341,27 @@ TEST_F(FormMainTest, ClosingDuringAStalledReplyWaitsForTheRunsEnd)
     EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
 }
 
+// A failed download reports its warning through the window, and its end
+// still brings the controls back.
+TEST_F(FormMainTest, RunThatFailsWarnsAndEndsIdle)
+{
+    TestSupport::TFakeMarketplace server;
+    const TestSupport::TFakeReply unavailable = TestSupport::TFakeReply::Error(503, "Service Unavailable");
+    server.Script(ShopPath, {unavailable, unavailable, unavailable});
+    UseFakeMarketplace(server);
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
+
+    ASSERT_TRUE(Form->StartDownload());
+    WaitForRunEnd();
+
+    ExpectState(false);
+    ASSERT_FALSE(Prompt->Shown.empty());
+    EXPECT_EQ(Prompt->Shown.front().Kind, TKind::Warning);
+    EXPECT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
+    EXPECT_EQ(Prompt->Texts(TKind::Info), QStringList{QStringLiteral("レビューの取得処理を終了しました。")});
+    EXPECT_EQ(Form->GetCurrentGrid()->GetReviewCount(), 0);
+}
+
 // A window destroyed without being closed (the application quit while a run
 // went on) still ends the run before it goes.
 TEST_F(FormMainTest, DestroyingTheWindowDuringAStalledRunEndsTheRun)
