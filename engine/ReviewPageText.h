@@ -22,6 +22,16 @@ inline QString Trim(const QString &text)
     return text.sliced(begin, end - begin);
 }
 
+// An entry text as the page writes it: the page's own line breaks are only
+// layout, each "<br />" is a line break of the text.
+inline QString EntryText(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+    return text;
+}
+
 // Reads an optionally signed run of ASCII digits; false for anything else,
 // including values beyond int.
 inline bool TryStrToInt(const QString &text, int &value)

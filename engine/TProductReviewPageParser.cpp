@@ -79,14 +79,6 @@ TDateTime DateOf(const QString &block)
     return TDateTime::Encode(year, month, day);
 }
 
-QString BodyText(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
-    return text;
-}
-
 } // namespace
 
 const QString &TProductReviewPageParser::BlockStartText()
@@ -161,7 +153,7 @@ TProductReview TProductReviewPageParser::ParseReview(const QString &block)
     review.Repeat = GetListItem(block, QStringLiteral(u"購入した回数"));
     review.Title = TRegexUtility::GetRegexText(
         block, QStringLiteral(R"re(<dt class="revRvwUserEntryTtl summary">([^<]+)</dt>)re"));
-    review.Body = BodyText(TRegexUtility::GetRegexText(
+    review.Body = ReviewPageText::EntryText(TRegexUtility::GetRegexText(
         block, QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(.+?)</dd>)re"), roSingleLine));
     return review;
 }

@@ -16,14 +16,6 @@ const QString &BlockEndText()
     return text;
 }
 
-QString CommentText(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
-    return text;
-}
-
 void ParseItemFields(const QString &block, TShopReview &review)
 {
     review.ItemName = ReviewPageText::Trim(TRegexUtility::GetRegexText(
@@ -66,7 +58,7 @@ TShopReview TShopReviewPageParser::ParseReview(const QString &block)
     TProductReviewPageParser::ParseReviewerFields(block, review);
     review.ReviewerName = ReviewPageText::Trim(
         TRegexUtility::GetRegexText(block, QStringLiteral(R"re(<dt class="revUserFaceName[^>]*>.*[^>]*>([^<]+))re")));
-    review.Comment = CommentText(TRegexUtility::GetRegexText(
+    review.Comment = ReviewPageText::EntryText(TRegexUtility::GetRegexText(
         block, QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(.+?)</dd>)re"), roSingleLine));
     review.SelectionOfGoods = GetRating(block, QStringLiteral(u"品揃え"));
     review.AmountOfInformation = GetRating(block, QStringLiteral(u"情報量"));
