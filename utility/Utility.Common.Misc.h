@@ -80,8 +80,9 @@ private:
 };
 
 // A new empty file "tmp…" in the temporary folder, created atomically with a
-// unique name ending in Extension (with or without its dot) when one is given.
-// Raises EInOutError with the system's message when it cannot be created.
+// unique name ending in Extension (with or without its dot) when one is given;
+// an extension that cannot be part of a file name is left off. Raises
+// EInOutError with the system's message when no file can be created.
 ITempFilePtr CreateTempFile(const QString &Extension);
 
 // Copies SourceFileName over FileName and hands out FileName, which is
