@@ -244,6 +244,21 @@ TEST(HtmlMaker, MissingFolderFailsTheFirstWrite)
     EXPECT_TRUE(paths.isEmpty());
 }
 
+TEST(HtmlMaker, AFailedPageKeepsThePagesWrittenBefore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Only pages after the first render the link, whose parameter is malformed.
+    TTemplates templates = Whole(QStringLiteral("<#PAGELINKPREV>x"));
+    templates[QStringLiteral(u"ナビゲート 前へのリンク")] = QStringLiteral("<#PAGELINKPREVURL v=%zz>");
+    const TShopReviewContainer container(ShopReviews(31));
+    QStringList paths;
+    EXPECT_THROW(container.SaveToHtml(dir.path(), templates, paths, 15), EConvertError);
+    ASSERT_EQ(paths, QStringList{dir.filePath(QStringLiteral("review1.html"))});
+    EXPECT_EQ(TestSupport::ReadFileBytes(paths[0]), QByteArray("x"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("review2.html"))));
+}
+
 TEST(HtmlMaker, NulInAReviewDoesNotCutThePage)
 {
     QTemporaryDir dir;

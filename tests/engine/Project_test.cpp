@@ -134,6 +134,31 @@ TEST_F(Project, ReadingRules)
     EXPECT_TRUE(project.FtpConfig.FIsOverride);
 }
 
+TEST_F(Project, KindAndSourceValues)
+{
+    struct Case
+    {
+        const char *type, *source;
+        TReviewType::TType expectedType;
+        TReviewSource::TSource expectedSource;
+    };
+    const Case cases[] = {
+        {"1", "1", TReviewType::Product, TReviewSource::ShopNumber}, {"0", "0", TReviewType::Shop, TReviewSource::Url},
+        {"2", "7", TReviewType::Shop, TReviewSource::Url},           {"x", "", TReviewType::Shop, TReviewSource::Url},
+        {"-1", "$1", TReviewType::Shop, TReviewSource::ShopNumber},
+    };
+    const QString path = Path("kind.vlq");
+    for (const Case &c : cases) {
+        Write(path, QByteArray("[SinglePage]\r\nReviewType=") + c.type + "\r\nReviewSource=" + c.source + "\r\n");
+        TProject project;
+        project.ReviewType = TReviewType::Product;
+        project.ReviewSource = TReviewSource::ShopNumber;
+        project.LoadFromFile(path);
+        EXPECT_EQ(project.ReviewType, c.expectedType) << c.type;
+        EXPECT_EQ(project.ReviewSource, c.expectedSource) << c.source;
+    }
+}
+
 TEST_F(Project, LoadReplacesNeverMerges)
 {
     const QString path = Path("partial.vlq");
