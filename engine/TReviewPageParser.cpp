@@ -76,17 +76,30 @@ bool TReviewPageParser::IsUrl(const QString &text)
 
 QStringList TReviewPageParser::GetItemReviewUrls(const QString &page)
 {
+    // A match cannot hold a double quote, so each one lies between a place
+    // where the address's fixed start stands and the next quote. Matching
+    // only those pieces keeps a long search page from being copied once per
+    // link (the pattern helpers copy a subject that does not own its text).
+    static const QString fixedStart =
+        QStringLiteral("http://") + MarketplaceHosts::ReviewHost + QStringLiteral("/item/");
     QStringList urls;
     qsizetype from = 0;
-    while (from < page.size()) {
-        // The leftmost match is also the first place its text occurs, so its
-        // end tells where to go on. The rest is a view, not a copy.
-        const QString rest = QString::fromRawData(page.constData() + from, page.size() - from);
-        const QString url = TRegexUtility::GetRegexText(rest, ItemReviewUrlPattern());
-        if (url.isEmpty())
+    for (;;) {
+        const qsizetype start = page.indexOf(fixedStart, from);
+        if (start < 0)
             break;
+        qsizetype end = page.indexOf(u'"', start + fixedStart.size());
+        if (end < 0)
+            end = page.size();
+        const QString piece = page.sliced(start, end - start);
+        const QString url = TRegexUtility::GetRegexText(piece, ItemReviewUrlPattern());
+        if (url.isEmpty()) {
+            from = end;
+            continue;
+        }
         urls.append(url);
-        from += rest.indexOf(url) + url.size();
+        // The leftmost match is also the first place its text occurs.
+        from = start + piece.indexOf(url) + url.size();
     }
     return urls;
 }

@@ -112,6 +112,29 @@ http://review.rakuten.co.jp/item/1/d/)re"_qs;
               QStringList({u"http://review.rakuten.co.jp/item/1/a/"_qs, u"http://review.rakuten.co.jp/item/1/d/"_qs}));
 }
 
+TEST(ReviewPageParser, ItemReviewUrlsRunToTheNextQuote)
+{
+    const QString item = u"http://review.rakuten.co.jp/item/"_qs;
+    struct Case
+    {
+        const char *what;
+        QString page;
+        QStringList urls;
+    };
+    const Case cases[] = {
+        {"nothing behind the host", item + u"\"<a href=\""_qs + item + u"1/a/\">"_qs, {item + u"1/a/"_qs}},
+        {"an address at the very end", u"x "_qs + item + u"1/a/"_qs, {item + u"1/a/"_qs}},
+        {"a blank does not end it", item + u"1/a/ "_qs + item + u"1/b/\""_qs, {item + u"1/a/ "_qs + item + u"1/b/"_qs}},
+        {"a broken character ends it",
+         item + u"1/a/"_qs + QChar(0xD800) + item + u"1/b/\""_qs,
+         {item + u"1/a/"_qs, item + u"1/b/"_qs}},
+        {"a broken character behind the host", item + QChar(0xDC00) + u"x"_qs + item + u"1/c/"_qs, {item + u"1/c/"_qs}},
+        {"the host alone", item, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageParser::GetItemReviewUrls(c.page), c.urls) << c.what;
+}
+
 TEST(ReviewPageParser, NextSearchPageLink)
 {
     const QString link =
