@@ -184,10 +184,13 @@ TEST(ProductReviewPageParser, ImpossibleDateFailsThePage)
             EXPECT_EQ(e.Message(), u"日付に変換できない値が渡されました"_qs);
         }
     }
-    EXPECT_THROW(
+    try {
         TProductReviewPageParser::Parse(
-            BlockStart() + u"<span class=\"revUserEntryDate dtreviewed\">99999999999-01-01</span>"_qs + EndText),
-        EConvertError);
+            BlockStart() + u"<span class=\"revUserEntryDate dtreviewed\">99999999999-01-01</span>"_qs + EndText);
+        ADD_FAILURE() << "no error for a year beyond int";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), u"'99999999999' は有効な整数値ではありません"_qs);
+    }
 }
 
 TEST(ProductReviewPageParser, TotalCount)
