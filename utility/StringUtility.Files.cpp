@@ -166,6 +166,17 @@ bool IsRealFolder(const QString &Name, bool Sticky, bool Own)
     return (!Sticky || (info.st_mode & S_ISVTX)) && (!Own || info.st_uid == ::getuid());
 }
 
+// The system's temporary folder. Qt answers "" when TMPDIR names a folder
+// that does not exist; that must fail, not fall back to the working folder.
+QString SystemTempFolder()
+{
+    const QString dir = QDir::tempPath();
+    if (dir.isEmpty())
+        throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(ENOENT) +
+                          QStringLiteral("\r\n") + qEnvironmentVariable("TMPDIR"));
+    return dir;
+}
+
 QString FilledTemplate(const QString &Dir, const QString &Prefix, const char *Tail)
 {
     return QDir(Dir).filePath(Prefix.left(3) + QLatin1String(Tail));
@@ -236,7 +247,7 @@ void EmptyTrashFolders(const QStringList &Folders)
 QString TFileUtils::CreateTempFileName(const QString &DirName, const QString &Prefix)
 {
     const bool systemDefault = DirName.isEmpty() && Prefix.isEmpty();
-    const QString dir = DirName.isEmpty() ? QDir::tempPath() : DirName;
+    const QString dir = DirName.isEmpty() ? SystemTempFolder() : DirName;
     QByteArray name =
         QFile::encodeName(FilledTemplate(dir, systemDefault ? QStringLiteral("tmp") : Prefix, "XXXXXX.tmp"));
     const int fd = ::mkstemps(name.data(), 4);
@@ -255,7 +266,7 @@ QString TFileUtils::CreateTempDirectory(const QString &DirName, const QString &P
     // mkdtemp picks the name and makes the folder in one step, so no one can
     // take the name in between.
     const bool systemDefault = DirName.isEmpty() && Prefix.isEmpty();
-    const QString dir = DirName.isEmpty() ? QDir::tempPath() : DirName;
+    const QString dir = DirName.isEmpty() ? SystemTempFolder() : DirName;
     QByteArray name = QFile::encodeName(FilledTemplate(dir, systemDefault ? QStringLiteral("tmp") : Prefix, "XXXXXX"));
     if (::mkdtemp(name.data()) == nullptr)
         throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +

@@ -130,6 +130,20 @@ TEST(TempDirectory, AFolderThatCannotBeMadeRaises)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+TEST(TempDirectory, AMissingSystemTemporaryFolderRaisesInsteadOfUsingTheWorkingFolder)
+{
+    QTemporaryDir parent;
+    const QString missing = parent.filePath("gone");
+    const QString before = QDir::currentPath();
+    const auto entries = [] { return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const QStringList was = entries();
+    TScopedEnv tmpdir("TMPDIR", QFile::encodeName(missing));
+    EXPECT_THROW(TUtility::CreateTempDirectory(false), EInOutError);
+    EXPECT_THROW(TFileUtils::CreateTempFileName(QString(), QString()), EInOutError);
+    EXPECT_EQ(entries(), was);
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
 TEST(TempDirectory, GoesToTheTrashWhenAsked)
 {
     // A private trash beside the folder, so the user's own trash is not touched.
