@@ -149,6 +149,38 @@ UConverter *Converter(std::uint32_t CodePage)
     return it->second.get();
 }
 
+// A base character followed by combining marks becomes its precomposed
+// character where Unicode has one ("か" + U+3099 is "が"): code page 932
+// holds only precomposed kana and letters, and a mark on its own would be
+// written as "?". Marks without a precomposed form stay as they are, and
+// nothing else is normalised (U+212B, which 932 holds, stays U+212B). Only
+// the marks that make characters 932 can hold are looked at: the accents of
+// Latin, Greek and Cyrillic letters and the kana voicing marks.
+QString ComposedPairs(const QString &text)
+{
+    const auto isMark = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0300 && u <= 0x036F) || u == 0x3099 || u == 0x309A;
+    };
+    const qsizetype first = std::find_if(text.begin(), text.end(), isMark) - text.begin();
+    if (first == text.size())
+        return text;
+    QString out = text.left(first);
+    out.reserve(text.size());
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isMark(c) && !out.isEmpty() && !out.back().isSurrogate()) {
+            const QString composed = (QString(out.back()) + c).normalized(QString::NormalizationForm_C);
+            if (composed.size() == 1) {
+                out.back() = composed.at(0);
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 // Runs one flushing ICU conversion into out, which holds a first guess of
 // the size: doubles the buffer whenever ICU runs out of room (the converter
 // keeps its place) and cuts it to what was written. Empties out on failure.
@@ -451,7 +483,7 @@ RawByteString UTF16ToAnsi(const QString &S, std::uint32_t CodePage)
     if (CodePage == 0)
         CodePage = SystemAnsiCodePage;
     RawByteString out;
-    Encode(CodePage, S, out.bytes);
+    Encode(CodePage, CodePage == 932 ? ComposedPairs(S) : S, out.bytes);
     if (CodePage == 65000 || CodePage == 65001)
         out.codePage = static_cast<int>(CodePage);
     return out;

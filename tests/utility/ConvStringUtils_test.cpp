@@ -263,6 +263,29 @@ TEST(ConvUnicodeToAnsi, ByteFormsAndCodePageZero)
             << Show(c.text) << " / " << c.codePage;
 }
 
+// Text from some systems carries kana as base character plus combining mark.
+TEST(ConvUnicodeToAnsi, CombiningMarksAreComposedFor932)
+{
+    struct Case
+    {
+        QString text;
+        unsigned short codePage;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {Units({0x304B, 0x3099, 0x306F, 0x309A, 0x30A6, 0x3099}), 932, "82 AA 82 CF 83 94"}, // が ぱ ヴ
+        {Units({0x304B, 0x3099}), 0, "82 AA"},                                               // the CSV's code page
+        {Units({'A', 0x3099}), 932, "41 3F"}, // no precomposed form: the mark stays
+        {Units({0x3099, 'A'}), 932, "3F 41"},
+        {Units({0x212B}), 932, "81 F0"}, // nothing else is normalised
+        {Units({0x304B, 0x3099}), 65001, "E3 81 8B E3 82 99"},
+        {Units({0x304B, 0x3099}), 20932, "A4 AB 3F"}, // only 932 composes
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TStringUtils::UnicodeToAnsi(c.text, c.codePage).bytes.toHex(' '), Hex(c.bytes).toHex(' '))
+            << Show(c.text) << " / " << c.codePage;
+}
+
 TEST(ConvUnicodeToAnsi, RecordsUtf8AndUtf7Only)
 {
     EXPECT_EQ(TStringUtils::UnicodeToAnsi(u"A"_qs, 65001).codePage, 65001);
