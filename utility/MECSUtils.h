@@ -35,7 +35,9 @@ QString AnsiToUTF16(const RawByteString &S, std::uint32_t CodePage);
 
 // Encodes every unit of S (a U+0000 is encoded too, never a terminator). Code
 // page 0 means the system ANSI code page. What the code page lacks becomes
-// "?". The result records 65000 or 65001 when that is the code page.
+// "?". For 932 a letter or kana and its combining marks are first joined
+// into the precomposed character. The result records 65000 or 65001 when
+// that is the code page.
 RawByteString UTF16ToAnsi(const QString &S, std::uint32_t CodePage);
 
 // UTF-8 without a look at a byte-order mark and without a mapping fix.
