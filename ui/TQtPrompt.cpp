@@ -43,6 +43,29 @@ QString BothCases(const QString &patterns)
     return out.join(QLatin1Char(' '));
 }
 
+// Qt's own dialog adds the default extension to a bare name before it checks
+// the file (that it exists, or whether to replace it), so the check concerns
+// the file that will be used; a platform dialog would check the name typed.
+QString FileDialog(QWidget *parent, const TFileDialogSpec &spec, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, spec.Title, spec.FileName, TQtPrompt::ToQtFilter(spec.Filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+    } else {
+        dialog.setFileMode(spec.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    QString suffix = spec.DefaultExt;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 bool TQtPrompt::InstallTranslations(QCoreApplication &app)
@@ -97,27 +120,12 @@ IPrompt::TAnswer TQtPrompt::Ask(QWidget *parent, const QString &message)
 
 QString TQtPrompt::SaveFileName(QWidget *parent, const TFileDialogSpec &spec)
 {
-    QFileDialog dialog(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // Qt's own dialog adds the default extension before it asks about
-    // replacing a file, so the question is about the file that will be
-    // written; a platform dialog would ask about the bare name typed.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
-    QString suffix = spec.DefaultExt;
-    if (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return FileDialog(parent, spec, QFileDialog::AcceptSave);
 }
 
 QString TQtPrompt::OpenFileName(QWidget *parent, const TFileDialogSpec &spec)
 {
-    // Qt's open dialog only returns existing files.
-    return QFileDialog::getOpenFileName(parent, spec.Title, spec.FileName, ToQtFilter(spec.Filter));
+    return FileDialog(parent, spec, QFileDialog::AcceptOpen);
 }
 
 QString TQtPrompt::FolderName(QWidget *parent, const QString &title)

@@ -148,3 +148,30 @@ TEST(TQtPrompt, SaveDialogAsksAboutTheFileWithItsDefaultExtension)
         EXPECT_EQ(chosen, c.chosen ? existing : QString());
     }
 }
+
+// The open dialog also takes the default extension: "proj" opens "proj.QMK".
+TEST(TQtPrompt, OpenDialogAddsTheDefaultExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("proj.QMK"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TFileDialogSpec spec;
+    spec.Filter = QStringLiteral("Velliquaプロジェクト(*.QMK)|*.QMK|すべてのファイル(*.*)|*.*");
+    spec.DefaultExt = QStringLiteral(".QMK");
+    spec.FileName = dir.path();
+    spec.FileMustExist = true;
+
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("proj"));
+        static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    EXPECT_EQ(TQtPrompt().OpenFileName(nullptr, spec), existing);
+}
