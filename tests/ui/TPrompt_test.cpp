@@ -169,6 +169,11 @@ TEST(TQtPrompt, OpenDialogAddsTheDefaultExtension)
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("proj"));
+        // A "not found" box would otherwise wait for an answer.
+        QTimer::singleShot(0, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->reject();
+        });
         static_cast<QDialog *>(dialog)->accept();
         if (dialog->isVisible())
             dialog->reject();
