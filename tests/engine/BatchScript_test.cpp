@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A stand-in for the program: writes each argument it receives, followed by
@@ -55,7 +57,10 @@ TEST(BatchScript, ArgumentsArriveUnchangedAndNothingElseRuns)
                              folder + QStringLiteral("/out;$HOME.csv"), true, folder + QStringLiteral("/html"), true,
                              program);
 
-    EXPECT_TRUE(QFile::permissions(script).testFlag(QFileDevice::ExeOwner));
+    // Runnable by everyone, writable by its owner only, whatever the umask.
+    struct stat info = {};
+    ASSERT_EQ(stat(QFile::encodeName(script).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
     const QByteArray bytes = TestSupport::ReadFileBytes(script);
     EXPECT_TRUE(bytes.startsWith("#!/bin/sh\nexec "));
     EXPECT_FALSE(bytes.endsWith('\n'));
