@@ -95,6 +95,19 @@ TEST_F(Project, NewProjectSavedAtOnce)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(Project, SavingOverAWiderFileMakesItOwnerOnly)
+{
+    const QString path = Path("shared.vlq");
+    Write(path, "[SinglePage]\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+    TProject project;
+    project.FtpConfig.FPassword = QStringLiteral("secret");
+    project.SaveToFile(path);
+    struct stat info = {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(Project, ReadingRules)
 {
     const QString path = Path("rules.vlq");
