@@ -6,7 +6,11 @@ void THeadlessPrompt::Write(const char *kind, const QString &message)
 {
     if (!FOut)
         return;
-    std::fprintf(FOut, "velliqua: %s: %s\n", kind, message.toUtf8().constData());
+    // Written by length: a NUL inside the message must not cut it short.
+    const QByteArray text = message.toUtf8();
+    std::fprintf(FOut, "velliqua: %s: ", kind);
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), FOut);
+    std::fputc('\n', FOut);
     std::fflush(FOut);
 }
 

@@ -180,3 +180,15 @@ TEST(TQtPrompt, OpenDialogAddsTheDefaultExtension)
     });
     EXPECT_EQ(TQtPrompt().OpenFileName(nullptr, spec), existing);
 }
+
+TEST(THeadlessPrompt, MessageIsWrittenWholePastANul)
+{
+    char buffer[128] = {};
+    std::FILE *out = fmemopen(buffer, sizeof buffer - 1, "w");
+    ASSERT_NE(out, nullptr);
+    THeadlessPrompt(out).ShowWarning(nullptr, QStringLiteral("before") + QChar(0) + QStringLiteral("after"));
+    const long written = std::ftell(out);
+    static const char expected[] = "velliqua: warning: before\0after\n";
+    std::fclose(out);
+    EXPECT_EQ(QByteArray(buffer, static_cast<int>(written)), QByteArray::fromRawData(expected, sizeof expected - 1));
+}
