@@ -36,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (codePage == 1200 || codePage == 1201)
             Check(back.Length() == 2 * text.size());
     }
+    // Any UTF-16 units, lone surrogates and combining marks included, on the
+    // way out to the code pages that rewrite text before encoding.
+    const QString units = TStringUtils::ToUnicode(bytes, 1200);
+    for (unsigned short codePage : {932, 20932, 50220, 50222})
+        TStringUtils::UnicodeToAnsi(units, codePage);
+    Utility::Common::TCodePage::GetCodePageFromString(units);
     const UCS4String points = UTF8ToUTF32(bytes);
     Check(points.empty() == bytes.IsEmpty());
     UTF32ToUTF16(points);
