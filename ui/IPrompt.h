@@ -41,6 +41,9 @@ public:
     virtual QString SaveFileName(QWidget *parent, const TFileDialogSpec &spec) = 0;
     virtual QString OpenFileName(QWidget *parent, const TFileDialogSpec &spec) = 0;
     virtual QString FolderName(QWidget *parent, const QString &title) = 0;
+    // A one-line text input box; false when cancelled (value is then left as
+    // it was).
+    virtual bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &value) = 0;
     // Opens an http or https address in the default browser; false otherwise.
     virtual bool OpenUrl(const QUrl &url) = 0;
 };

@@ -50,6 +50,11 @@ QString THeadlessPrompt::FolderName(QWidget *, const QString &)
     return {};
 }
 
+bool THeadlessPrompt::InputText(QWidget *, const QString &, const QString &, QString &)
+{
+    return false;
+}
+
 bool THeadlessPrompt::OpenUrl(const QUrl &url)
 {
     Write("not opened", url.toString());

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
@@ -131,6 +133,15 @@ QString TQtPrompt::OpenFileName(QWidget *parent, const TFileDialogSpec &spec)
 QString TQtPrompt::FolderName(QWidget *parent, const QString &title)
 {
     return QFileDialog::getExistingDirectory(parent, title);
+}
+
+bool TQtPrompt::InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
 }
 
 bool TQtPrompt::OpenUrl(const QUrl &url)

@@ -26,5 +26,6 @@ public:
     QString SaveFileName(QWidget *parent, const TFileDialogSpec &spec) override;
     QString OpenFileName(QWidget *parent, const TFileDialogSpec &spec) override;
     QString FolderName(QWidget *parent, const QString &title) override;
+    bool InputText(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override;
     bool OpenUrl(const QUrl &url) override;
 };

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
         SaveFile,
         OpenFile,
         Folder,
-        Url
+        Url,
+        Input
     };
 
     struct TShown
@@ -38,6 +40,9 @@ public:
     std::vector<TShown> Shown;
     std::deque<TAnswer> Answers;
     std::deque<QString> Paths;
+    // Answers of input boxes: a text for OK, nullopt for Cancel (Cancel too
+    // when the queue is empty).
+    std::deque<std::optional<QString>> Inputs;
     // Called after each box is recorded, e.g. to look at the window meanwhile.
     std::function<void(const TShown &)> OnShown;
 
@@ -67,6 +72,15 @@ public:
     {
         Record(TKind::Folder, title);
         return Take(Paths, QString());
+    }
+
+    bool InputText(QWidget *, const QString &, const QString &prompt, QString &value) override
+    {
+        Record(TKind::Input, prompt);
+        const std::optional<QString> answer = Take(Inputs, std::optional<QString>());
+        if (answer)
+            value = *answer;
+        return answer.has_value();
     }
 
     bool OpenUrl(const QUrl &url) override

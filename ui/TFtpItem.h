@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/TDateTime.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTreeWidget;
+
+// One entry of an FTP server's detailed folder listing, as the listing parser
+// understands it.
+struct TFtpListEntry
+{
+    enum class TKind
+    {
+        File,
+        Directory,
+        Link
+    };
+
+    QString FileName;
+    TDateTime ModifiedDate;
+    qint64 Size = 0;
+    QString PermissionDisplay;
+    TKind Kind = TKind::File;
+};
+
+// Parses the text of a LIST reply: Unix "ls -l" lines and DOS/IIS lines.
+// Lines it cannot read ("total 12", blank lines) are skipped. Names are read
+// as UTF-8. A Unix date without a year lies in the twelve months up to
+// today + 1 day.
+std::vector<TFtpListEntry> ParseFtpListing(const QByteArray &text, const QDate &today = QDate::currentDate());
+
+// One entry of the folder shown in the FTP window.
+class TFtpItem final
+{
+public:
+    QString Name;
+    TDateTime Date;
+    qint64 Size = 0;
+    QString Attributes;
+    bool IsDirectory = false; // links to folders count as files
+
+    TFtpItem() = default;
+    TFtpItem(const QString &name, TDateTime date, qint64 size, const QString &attributes, bool isDirectory)
+        : Name(name), Date(date), Size(size), Attributes(attributes), IsDirectory(isDirectory)
+    {}
+
+    // Fills a list: the constructor clears it and holds its repaint, each call
+    // adds one row, the destructor repaints once.
+    class TDisplayFtpItem final
+    {
+    public:
+        TDisplayFtpItem(QTreeWidget *listView, const QIcon &directoryImage, const QIcon &fileImage);
+        ~TDisplayFtpItem();
+        TDisplayFtpItem(const TDisplayFtpItem &) = delete;
+        TDisplayFtpItem &operator=(const TDisplayFtpItem &) = delete;
+
+        void operator()(const TFtpItem &item) const;
+
+    private:
+        QTreeWidget *FListView;
+        QIcon FDirectoryImage;
+        QIcon FFileImage;
+        bool FUpdatesWereEnabled;
+    };
+
+    // True for an item of exactly this name (case counts) and kind.
+    class TExistItem final
+    {
+    public:
+        TExistItem(const QString &name, bool isDirectory) : FName(name), FIsDirectory(isDirectory) {}
+        bool operator()(const TFtpItem &item) const { return item.IsDirectory == FIsDirectory && item.Name == FName; }
+
+    private:
+        QString FName;
+        bool FIsDirectory;
+    };
+};
+
+// One item per listing entry in listing order, without "." and "..".
+std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing);
+
+// Folders first, then ascending by column 0 name, 1 date, 2 size or
+// 3 attributes; any other column leaves the order as it is.
+void SortFtpItems(std::vector<TFtpItem> &items, int column);
+
+bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
+
+// The row texts of an item: name, "yyyy/mm/dd hh:nn:ss", "<DIR>" or the size,
+// attributes.
+QStringList FtpItemRowTexts(const TFtpItem &item);
+
+// True when a name may go into an FTP command line: no CR, LF or NUL, which
+// would end the command early and let the rest run as a command of its own.
+bool IsSafeFtpName(const QString &name);
