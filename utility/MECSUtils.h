@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <bitset>
 #include <cstdint>
 
 // ---- Unit state ----
@@ -115,3 +116,152 @@ std::uint8_t CodePageToFontCharset(std::uint32_t CodePage);
 std::uint32_t FontCharsetToCodePage(std::uint8_t Charset);
 bool IsFarEastCharSet(std::uint8_t Charset);
 bool IsFarEastLCID(std::uint32_t LCID);
+
+// ---- Strings counted in characters ----
+// A character is one or more elements: a double-byte character of a Far
+// East code page, a UTF-8 sequence or a surrogate pair. Every walk stops at
+// the first NUL element. String indexes are 1-based, pointer positions
+// 0-based. CodePage 0 is the code page recorded with a byte string, or the
+// system ANSI code page for bytes behind a pointer.
+
+enum TElementType
+{
+    etSingle,
+    etLead,
+    etTrail
+};
+
+// An element range, 1-based and inclusive, and its length.
+struct TIndexCount
+{
+    int StartIndex = 0;
+    int EndIndex = 0;
+    int Count = 0;
+};
+
+using TLeadBytes = std::bitset<256>;
+
+// Empty for UTF-8 and for a code page without double-byte characters.
+TLeadBytes MecsGetLeadBytes(std::uint32_t CodePage);
+
+bool MecsIsLeadElement(std::uint8_t B, std::uint32_t CodePage);
+bool MecsIsTrailElement(std::uint8_t B, std::uint32_t CodePage);
+bool MecsIsMECElement(std::uint8_t B, std::uint32_t CodePage);
+bool MecsIsLeadElement(char16_t C);
+bool MecsIsTrailElement(char16_t C);
+bool MecsIsMECElement(char16_t C);
+
+TElementType MecsStrElementType(const char *P, int Position, std::uint32_t CodePage = 0);
+TElementType MecsStrElementType(const char16_t *P, int Position);
+TElementType MecsElementType(const RawByteString &S, int Index, std::uint32_t CodePage = 0);
+TElementType MecsElementType(const QString &S, int Index);
+
+// In a byte code page without lead bytes these return their index argument
+// as it stands.
+int MecsCharToElementIndex(const RawByteString &S, int CharIndex, std::uint32_t CodePage = 0);
+int MecsCharToElementIndex(const QString &S, int CharIndex);
+int MecsElementToCharIndex(const RawByteString &S, int ElementIndex, std::uint32_t CodePage = 0);
+int MecsElementToCharIndex(const QString &S, int ElementIndex);
+int MecsCharToElementLen(const RawByteString &S, int CharCount, std::uint32_t CodePage = 0);
+int MecsCharToElementLen(const QString &S, int CharCount);
+int MecsElementToCharLen(const RawByteString &S, int ElementCount, std::uint32_t CodePage = 0);
+int MecsElementToCharLen(const QString &S, int ElementCount);
+TIndexCount MecsCharToElementIndexCount(const RawByteString &S, int CharIndex, int CharCount,
+                                        std::uint32_t CodePage = 0);
+TIndexCount MecsCharToElementIndexCount(const QString &S, int CharIndex, int CharCount);
+
+// Bytes: the elements of character Index. Text: 2 when element Index is a
+// high surrogate, else 1.
+int MecsCharLength(const RawByteString &S, int Index, std::uint32_t CodePage = 0);
+int MecsCharLength(const QString &S, int Index);
+int MecsLength(const RawByteString &S, std::uint32_t CodePage = 0);
+int MecsLength(const QString &S);
+
+RawByteString MecsCopy(const RawByteString &S, int Index, int Count, std::uint32_t CodePage = 0);
+QString MecsCopy(const QString &S, int Index, int Count);
+RawByteString MecsLeftStr(const RawByteString &S, int Count, std::uint32_t CodePage = 0);
+QString MecsLeftStr(const QString &S, int Count);
+RawByteString MecsMidStr(const RawByteString &S, int Index, int Count, std::uint32_t CodePage = 0);
+QString MecsMidStr(const QString &S, int Index, int Count);
+RawByteString MecsRightStr(const RawByteString &S, int Count, std::uint32_t CodePage = 0);
+QString MecsRightStr(const QString &S, int Count);
+void MecsDelete(RawByteString &S, int Index, int Count, std::uint32_t CodePage = 0);
+void MecsDelete(QString &S, int Index, int Count);
+// Appends Source when S has no character Index.
+void MecsInsert(const RawByteString &Source, RawByteString &S, int Index, std::uint32_t CodePage = 0);
+void MecsInsert(const QString &Source, QString &S, int Index);
+
+int MecsNextCharIndex(const RawByteString &S, int Index, std::uint32_t CodePage = 0);
+int MecsNextCharIndex(const QString &S, int Index);
+
+// A surrogate pair keeps its order inside the reversed text.
+RawByteString MecsReverseString(const RawByteString &S, std::uint32_t CodePage = 0);
+QString MecsReverseString(const QString &S);
+
+// Element index of the first occurrence at or after Offset that does not
+// start inside a character; 0 when none. For bytes, CodePage 0 is the code
+// page recorded with SubStr.
+int MecsAnsiPos(const RawByteString &SubStr, const RawByteString &S, std::uint32_t CodePage = 0);
+int MecsAnsiPos(const QString &SubStr, const QString &S);
+int MecsAnsiPosEx(const RawByteString &SubStr, const RawByteString &S, int Offset, std::uint32_t CodePage = 0);
+int MecsAnsiPosEx(const QString &SubStr, const QString &S, int Offset);
+// Null when either is null or empty or there is no occurrence.
+const char *MecsAnsiStrPos(const char *Str, const char *SubStr, std::uint32_t CodePage = 0);
+const char16_t *MecsAnsiStrPos(const char16_t *Str, const char16_t *SubStr);
+
+int MecsStrLen(const char *P, std::uint32_t CodePage = 0);
+int MecsStrLen(const char16_t *P);
+// 0 for a null or empty pointer; never counts past the NUL.
+int MecsStrCharLength(const char *P, std::uint32_t CodePage = 0);
+int MecsStrCharLength(const char16_t *P);
+const char *MecsStrNextChar(const char *P, std::uint32_t CodePage = 0);
+const char16_t *MecsStrNextChar(const char16_t *P);
+
+// ---- East Asian width and locale mapping ----
+
+enum TEastAsianWidth
+{
+    eawNeutral = 0,
+    eawFullwidth = 1,
+    eawHalfwidth = 2,
+    eawWide = 3,
+    eawNarrow = 4,
+    eawAmbiguous = 5
+};
+
+// The East Asian Width of Unicode 5.1 (UAX #11): code points assigned later,
+// and the private-use planes 15 and 16, are neutral.
+TEastAsianWidth MecsEastAsianWidth(std::uint32_t CodePoint);
+
+// Fullwidth and Wide are full width; Ambiguous is when AmbiguousIsFull is
+// true. Without the flag the system locale decides (Far East: full width).
+bool MecsIsFullWidth(std::uint32_t CodePoint);
+bool MecsIsFullWidth(std::uint32_t CodePoint, bool AmbiguousIsFull);
+// Index counts code points of S from 1; outside S the result is false.
+bool MecsIsFullWidth(const QString &S, int Index);
+bool MecsIsFullWidth(const QString &S, int Index, bool AmbiguousIsFull);
+// Index counts characters of S in its code page from 1. Outside UTF-8 a
+// character is full width when it takes more than one byte.
+bool MecsIsFullWidth(const RawByteString &S, int Index);
+bool MecsIsFullWidth(const RawByteString &S, int Index, bool AmbiguousIsFull, std::uint32_t CodePage);
+
+// Two cells for every full-width character, one for every other.
+int MecsStringWidth(const QString &S, bool AmbiguousIsFull);
+
+// Locale mapping flags, with the values the Windows API gives them.
+constexpr std::uint32_t LCMAP_LOWERCASE = 0x00000100;
+constexpr std::uint32_t LCMAP_UPPERCASE = 0x00000200;
+constexpr std::uint32_t LCMAP_SORTKEY = 0x00000400;
+constexpr std::uint32_t LCMAP_BYTEREV = 0x00000800;
+constexpr std::uint32_t LCMAP_HIRAGANA = 0x00100000;
+constexpr std::uint32_t LCMAP_KATAKANA = 0x00200000;
+constexpr std::uint32_t LCMAP_HALFWIDTH = 0x00400000;
+constexpr std::uint32_t LCMAP_FULLWIDTH = 0x00800000;
+constexpr std::uint32_t LCMAP_LINGUISTIC_CASING = 0x01000000;
+
+// Maps S through the locale mapping (case, kana, full and half width). Locale
+// 0 is the user's default locale. Flags the mapping does not support, or
+// that contradict each other, give S unchanged.
+QString MecsStrConv(const QString &S, std::uint32_t MapFlags, std::uint32_t Locale);
+// The bytes are read and written in the code page recorded with S.
+RawByteString MecsStrConv(const RawByteString &S, std::uint32_t MapFlags, std::uint32_t Locale);
