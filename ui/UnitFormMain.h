@@ -68,6 +68,23 @@ public:
     TGridReviews *GetGrid(TReviewType::TType type) const { return Grids[TReviewType::ToInt(type) == 1 ? 1 : 0]; }
     IPrompt &Prompt() const { return *FPrompt; }
 
+    // ---- dialog commands ----
+    // The settings and other modal dialogs (UnitFormMainDialogs.cpp). Each
+    // dialog works on a copy; the project takes the result only on OK.
+    void ConnectDialogCommands();
+    void ConfigReviewHtml(TReviewType::TType type);
+
+public slots:
+    void ActionConfigReviewHtmlShopExecute();
+    void ActionConfigReviewHtmlProductExecute();
+    void ActionConfigProxyServerExecute();
+    void ActionFileMakeAutoExecBatchFileExecute();
+    void ActionHelpVersionExecute();
+    void ActionExportSelectedReviewExecute();
+
+public:
+    // ---- end of dialog commands ----
+
     // The components that hold a state; named as the tests and later commands
     // find them.
     QAction *ActionDownloadStart = nullptr;
