@@ -5,6 +5,8 @@
 // operations (TFileUtils) and the scoped temporary folder.
 
 #include "platform/RawByteString.h"
+#include "platform/TDateTime.h"
+#include "utility/Utility.Common.h"
 #include "utility/Utility.VclUtils.h"
 
 #include <QByteArray>
@@ -18,6 +20,16 @@
 class QIODevice;
 
 using TRawByteStringDynArray = std::vector<RawByteString>;
+using TStringDynArray = Utility::Common::TStringDynArray;
+using TIntegerDynArray = std::vector<std::int32_t>;
+
+// The line-break convention of a text.
+enum TReturnCode
+{
+    IS_RETURN_CRLF,
+    IS_RETURN_CR,
+    IS_RETURN_LF,
+};
 
 // The answer of the code-page checks when no code page was found.
 inline constexpr int CodePageNone = 65535;
@@ -155,6 +167,33 @@ public:
     static std::uint64_t GetRecycleBinItemsCount();
 
     static QString GetSpecialFolderLocation(int CSIDL);
+
+    // ---- File names and file information ----
+
+    // FileName with each character a file name may not hold (controls, the
+    // double quote, * / : < > ? | and the backslash) replaced one for one: controls by a
+    // space, the others by full-width look-alikes. The length never changes.
+    static QString GetUsingFileName(const QString &FileName);
+    // %NAME% replaced by the variable's value; an unknown name or a lone "%"
+    // stays as written.
+    static QString ExpandEnv(const QString &Path);
+    // This system has no short names: the path as given.
+    static QString GetLongPathName(const QString &Path);
+    // Size of the first entry (by name) that FileName matches; "*" and "?" in
+    // the file part are wildcards. 0 when nothing matches and for folders.
+    static std::uint64_t GetFileSize(const QString &FileName);
+    // The creation time in local time, or the last write time where the file
+    // system keeps no creation time. Path errors as LoadFromFile.
+    static TDateTime GetFileTimeStamp(const QString &Path);
+    // Sets the last access and last write times (a creation time cannot be
+    // set here); false on any error, leaving what was already set.
+    static bool SetFileTimeStamp(const QString &Path, TDateTime DateTime);
+    // CheckFileBom of the first ten bytes (zeros when the file is shorter);
+    // a file that cannot be opened raises EFOpenError.
+    static int GetFileEncodingFromBom(const QString &FileName);
+    // Creates the file, or empties an existing one. Path errors as SaveToFile;
+    // a file that cannot be created raises EFCreateError.
+    static void CreateDummyFile(const QString &FileName);
 };
 
 // The facade of the utility library.
@@ -200,4 +239,162 @@ public:
     static ITempDirectoryPtr CreateTempDirectory(const QString &Directory, bool GoTrashBox);
     // Needs the GUI part of the library (velliqua_utility_gui).
     static Utility::VclUtils::ICursorHourGlassPtr CreateCursorHourGlass(Utility::VclUtils::TCursor Cursor);
+
+    // ---- Lines and lists ----
+    // Positions are 1-based; 0 means "not found". Byte strings behave as
+    // texts, byte for unit; their pieces keep the code page of the whole.
+
+    // The pieces between the occurrences of Sep (with Ret, each piece keeps
+    // its separator at the end). The rest after the last occurrence is always
+    // a piece, even when empty; an empty Sep gives the whole text.
+    static TStringDynArray Split(const QString &Text, const QString &Sep, bool Ret);
+    static TRawByteStringDynArray Split(const RawByteString &Text, const RawByteString &Sep, bool Ret);
+    // The same, cutting at the earliest of several separators; an empty rest
+    // is dropped, so the empty text gives no pieces.
+    static TStringDynArray Split(const QString &Text, const TStringDynArray &Sep, bool Ret);
+    static TRawByteStringDynArray Split(const RawByteString &Text, const TRawByteStringDynArray &Sep, bool Ret);
+    // The lines, CR LF, CR and LF each ending one; no empty line for a final break.
+    static TStringDynArray SplitLine(const QString &Text);
+    static TRawByteStringDynArray SplitLine(const RawByteString &Text);
+    // The earliest position at or after Offset of any separator; on a tie the
+    // earlier one in the array. Found is set only when one occurs.
+    static int MultiStrPos(const QString &S, const TStringDynArray &Separators, int Offset, QString &Found);
+    static int MultiStrPos(const RawByteString &S, const TRawByteStringDynArray &Separators, int Offset,
+                           RawByteString &Found);
+    // Non-overlapping occurrences from the left; 0 for an empty SubStr.
+    static int CountString(const QString &Str, const QString &SubStr);
+    static int CountString(const RawByteString &Str, const RawByteString &SubStr);
+    // The convention most used; a text without breaks answers IS_RETURN_CRLF.
+    static TReturnCode CheckReturn(const QString &S);
+    static TReturnCode CheckReturn(const RawByteString &S);
+
+    // Every CR and LF removed.
+    static QString DeleteReturn(const QString &Text);
+    // Each run of line breaks (CR LF or LF) cut to its first break.
+    static QString DeleteBlankLine(const QString &S);
+    // CR LF, CR and LF each become "<br />".
+    static QString Crlf2Br(const QString &S);
+    // Every line trimmed of spaces and ideographic spaces; the breaks stay.
+    static QString TrimMultiLine(const QString &S);
+    // LineFeed inserted so that no line exceeds LineLength half-width cells;
+    // a wide character never straddles the limit, breaks in the text restart
+    // the count, and a character is never cut in two.
+    static QString WordRapSingleLine(const QString &S, int LineLength, const QString &LineFeed);
+    static QString WordRap(const QString &S, int LineLength, const QString &LineFeed);
+
+    // ---- String functions ----
+
+    // ASCII letters lowered, then the first one raised.
+    static QString Capitalize(const QString &AStr);
+    // Every AQuote at the start and at the end removed.
+    static QString DequotedStr(const QString &S, QChar AQuote);
+    // The quoted text at the start of Src, doubled quotes undone; "" when Src
+    // does not begin with Quote; to the end when the closing one is missing.
+    static QString ExtractQuoted(const QString &Src, QChar Quote);
+    // The text between the first FromStr and the next ToStr; from the start or
+    // to the end when either is empty or absent.
+    static QString GetRangeText(const QString &S, const QString &FromStr, const QString &ToStr);
+    static bool Has(const TIntegerDynArray &Ids, int Id);
+    // Bytes up to the first 00: "-", ".", "_", digits and ASCII letters kept,
+    // every other byte as "%XX" (a blank too).
+    static RawByteString HTTPEncode(const RawByteString &AStr);
+    // AStr in CodePage (0: the system ANSI code page), HTTPEncode'd.
+    static QString UrlEncode(const QString &AStr, std::uint32_t CodePage);
+    static bool IsAsciiOnly(const RawByteString &Text);
+    static bool IsAsciiOnly(const QString &Text);
+    // Only the digits 0 to 9, at least one.
+    static bool IsInt(const QString &Text);
+    // Regex matches a non-empty part of S; an invalid Regex raises
+    // ERegularExpressionError.
+    static bool IsMatchRegex(const QString &S, const QString &Regex);
+    // An http or https address of URL characters only, nothing after it.
+    static bool IsUrl(const QString &S);
+    // Whether Regex compiles; never raises.
+    static bool ValidateRegexp(const QString &Regex);
+    // One cell wide in East Asian typesetting (ambiguous counts as one).
+    static bool IsSingleLengthChar(QChar C);
+    // The longest beginning of S at most Count cells wide, a full-width
+    // character counting two.
+    static QString SetByteLength(const QString &S, int Count);
+    // Every "<" up to the next ">" removed; a "<" without one ends the text.
+    static QString RemoveHtmlTag(const QString &Text);
+    // Runs of digits grouped by three with commas, counted from the right.
+    static QString ToCommaText(const QString &S);
+    // Half-width katakana and marks in their full-width forms; a kana with its
+    // voiced or semi-voiced mark becomes one character.
+    static QString ToZenkaku(const QString &AStr);
+
+    // ---- File names ----
+
+    // Characters a file name may not hold as full-width look-alikes; TAB, CR
+    // and LF dropped.
+    static QString ConvertFileSystemName(const QString &Path);
+    // The name without folder and extension.
+    static QString ExtractFileBaseName(const QString &FileName);
+
+    // ---- Passed on to the units behind the facade ----
+
+    static QString ToUnicode(const RawByteString &S, unsigned short CodePage);
+    static QString ToUnicode(const RawByteString &S, Utility::Common::TCodePage::Code CodePage);
+    static RawByteString UnicodeToAnsi(const QString &S, unsigned short CodePage);
+    static QString MappingFixIn(const QString &S, unsigned short CodePage);
+    static QString MappingFixOut(const QString &S, unsigned short CodePage);
+    static RawByteString UnicodeToUTF16LE(const QString &Src);
+    static RawByteString UnicodeToUTF16BE(const QString &Src);
+    static bool HasUtf8Bom(const RawByteString &Text);
+    static bool HasUtf8Bom(const TBytes &Bytes);
+    static bool HasUtf16LEBom(const RawByteString &Text);
+    static bool HasUtf16LEBom(const TBytes &Bytes);
+    static bool HasUtf16BEBom(const RawByteString &Text);
+    static bool HasUtf16BEBom(const TBytes &Bytes);
+    static RawByteString StreamToRawByteString(QIODevice *Stream);
+    static RawByteString BytesToRawByteString(const TBytes &Bytes);
+    static TBytes RawByteStringToBytes(const RawByteString &S, int Size);
+
+    static QString GetRegexText(const QString &S, const QString &Regex, Utility::Common::TRegExOptions Options = {});
+    static TStringDynArray GetRegexTextList(const QString &S, const QString &Regex);
+
+    static QString LoadFromFile(const QString &FileName, unsigned short CodePage);
+    static RawByteString ReadByteFromStream(QIODevice *Stream);
+    static QString ToUnicode(const RawByteString &S);
+    static QString ToUnicode(QIODevice *Stream);
+    static unsigned short CheckCharset(const RawByteString &S, int BufferSize);
+    static unsigned short CheckCharset(QIODevice *Stream, int BufferSize);
+    static unsigned short EncodingToCodePage(int EncodeDetectIndex);
+    static RawByteString GetPreamble(unsigned short CodePage);
+    static RawByteString UrlDecode(const RawByteString &AStr);
+    static RawByteString UrlDecode(const QString &AStr, unsigned int CodePage);
+
+    static QStringList ListToArray(const QList<QString> &List);
+    static TRawByteStringDynArray ListToArray(const QList<RawByteString> &List);
+    static TStringDynArray StringsToStringDynArray(const QStringList &Strings);
+    static QStringList StringDynArrayToStrings(const TStringDynArray &StringDynArray);
+    static void AddStringsFromStringDynArray(QStringList &Strings, const TStringDynArray &StringDynArray);
+    static QString Trim(const QString &S);
+    static QString TrimLeft(const QString &S);
+    static QString TrimRight(const QString &S);
+    static QString TrimNullText(const QString &S);
+    static int RightPos(const QString &SubStr, const QString &Str);
+
+    static Utility::Common::ITempFilePtr CreateTempFile(const QString &Extension);
+    static Utility::Common::ITempFilePtr CreateTempFile(const QString &SourceFileName, const QString &FileName);
+
+    // Needs the GUI part of the library (velliqua_utility_gui).
+    static void OpenWebSite(const QString &URL);
+
+    // ---- Thin members ----
+
+    // RightPos with the arguments the other way round.
+    static int RPos(const QString &Str, const QString &SubStr);
+    static TStringDynArray GetStringArrayFromStringList(const QStringList &StrList);
+    // First occurrence of SubStr at or after Offset (below 1 counts as 1).
+    static int PosEx(const QString &SubStr, const QString &S, int Offset = 1);
+    static int PosEx(const RawByteString &SubStr, const RawByteString &S, int Offset = 1);
+    // Only ASCII letters change; the recorded code page is kept.
+    static RawByteString UpperCase(const RawByteString &S);
+    static RawByteString LowerCase(const RawByteString &S);
+    // Exchanges two lines; an index outside the list raises EStringListError.
+    static void StringListSwap(QStringList &Strings, int Index1, int Index2);
+    // The low byte of each UTF-16 unit.
+    static RawByteString UniToRaw(const QString &Text);
 };
