@@ -1,0 +1,370 @@
+#include "utility/StringUtility.h"
+
+#include "platform/Exceptions.h"
+#include "utility/MECSUtils.h"
+
+#ifndef PCRE2_CODE_UNIT_WIDTH
+#define PCRE2_CODE_UNIT_WIDTH 16
+#endif
+#include <pcre2.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The string functions use the same engine and settings as the page parsers
+// (UTF, any line break ends a line), but need a plain "does it match" and
+// replace-all, which the shared helpers do not offer.
+using TCode = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
+
+QString EngineMessage(int errorCode)
+{
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(errorCode, buffer, sizeof buffer / sizeof buffer[0]);
+    if (length < 0)
+        return QStringLiteral("PCRE2 error %1").arg(errorCode);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+}
+
+PCRE2_SPTR16 Units(const QString &text)
+{
+    return reinterpret_cast<PCRE2_SPTR16>(text.utf16());
+}
+
+TCode Compile(const QString &Pattern, uint32_t ExtraOptions = 0)
+{
+    std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
+        pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
+    if (!context)
+        throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANY);
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code *code =
+        pcre2_compile(Units(Pattern), static_cast<PCRE2_SIZE>(Pattern.size()),
+                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | ExtraOptions, &errorCode, &errorOffset, context.get());
+    if (!code) {
+        const qsizetype units = std::min<qsizetype>(static_cast<qsizetype>(errorOffset), Pattern.size());
+        const qsizetype bytes = Pattern.left(units).toUtf8().size();
+        throw ERegularExpressionError(
+            QStringLiteral("オフセット %1 で正規表現にエラーがあります: %2").arg(bytes).arg(EngineMessage(errorCode)));
+    }
+    return TCode(code, &pcre2_code_free);
+}
+
+bool Matches(const pcre2_code *Code, const QString &S)
+{
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create_from_pattern(Code, nullptr), &pcre2_match_data_free);
+    if (!data)
+        throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
+    const int rc =
+        pcre2_match(Code, Units(S), static_cast<PCRE2_SIZE>(S.size()), 0, PCRE2_NOTEMPTY, data.get(), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return false;
+    if (rc < 0)
+        throw ERegularExpressionError(QStringLiteral("正規表現の照合でエラーがあります: %1").arg(EngineMessage(rc)));
+    return true;
+}
+
+// Every non-empty match replaced; "$1" and the like name groups.
+QString ReplaceAll(const pcre2_code *Code, const QString &S, const QString &Replacement)
+{
+    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_NOTEMPTY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+    PCRE2_SIZE length = static_cast<PCRE2_SIZE>(S.size()) + 16;
+    for (;;) {
+        std::vector<PCRE2_UCHAR> out(length + 1);
+        PCRE2_SIZE outLength = out.size();
+        const int rc =
+            pcre2_substitute(Code, Units(S), static_cast<PCRE2_SIZE>(S.size()), 0, options, nullptr, nullptr,
+                             Units(Replacement), static_cast<PCRE2_SIZE>(Replacement.size()), out.data(), &outLength);
+        if (rc == PCRE2_ERROR_NOMEMORY && outLength > length) {
+            length = outLength;
+            continue;
+        }
+        if (rc < 0)
+            throw ERegularExpressionError(
+                QStringLiteral("正規表現の置換でエラーがあります: %1").arg(EngineMessage(rc)));
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.data()), static_cast<qsizetype>(outLength));
+    }
+}
+
+bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+QString TUtility::Capitalize(const QString &AStr)
+{
+    QString result = AStr;
+    for (QChar &c : result)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    if (!result.isEmpty() && result[0] >= u'a' && result[0] <= u'z')
+        result[0] = QChar(result[0].unicode() - 32);
+    return result;
+}
+
+QString TUtility::DequotedStr(const QString &S, QChar AQuote)
+{
+    qsizetype first = 0;
+    qsizetype last = S.size();
+    while (first < last && S.at(first) == AQuote)
+        ++first;
+    while (last > first && S.at(last - 1) == AQuote)
+        --last;
+    return S.mid(first, last - first);
+}
+
+QString TUtility::ExtractQuoted(const QString &Src, QChar Quote)
+{
+    if (Src.isEmpty() || Src.at(0) != Quote)
+        return QString();
+    QString result;
+    for (qsizetype i = 1; i < Src.size(); ++i) {
+        if (Src.at(i) != Quote) {
+            result += Src.at(i);
+            continue;
+        }
+        if (i + 1 < Src.size() && Src.at(i + 1) == Quote) {
+            result += Quote;
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return result;
+}
+
+QString TUtility::GetRangeText(const QString &S, const QString &FromStr, const QString &ToStr)
+{
+    QString result = S;
+    if (!FromStr.isEmpty()) {
+        const qsizetype at = result.indexOf(FromStr);
+        if (at >= 0)
+            result = result.mid(at + FromStr.size());
+    }
+    if (!ToStr.isEmpty()) {
+        const qsizetype at = result.indexOf(ToStr);
+        if (at >= 0)
+            result = result.left(at);
+    }
+    return result;
+}
+
+bool TUtility::Has(const TIntegerDynArray &Ids, int Id)
+{
+    return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
+}
+
+RawByteString TUtility::HTTPEncode(const RawByteString &AStr)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(AStr.bytes.size() * 3);
+    for (const char c : AStr.bytes) {
+        if (c == '\0')
+            break;
+        if (IsAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_') {
+            out += c;
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0x0F];
+        }
+    }
+    return RawByteString(std::move(out));
+}
+
+QString TUtility::UrlEncode(const QString &AStr, std::uint32_t CodePage)
+{
+    if (AStr.isEmpty())
+        return AStr;
+    return QString::fromLatin1(HTTPEncode(UTF16ToAnsi(AStr, CodePage)).bytes);
+}
+
+bool TUtility::IsAsciiOnly(const RawByteString &Text)
+{
+    return std::all_of(Text.bytes.begin(), Text.bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool TUtility::IsAsciiOnly(const QString &Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool TUtility::IsInt(const QString &Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool TUtility::IsMatchRegex(const QString &S, const QString &Regex)
+{
+    return Matches(Compile(Regex).get(), S);
+}
+
+bool TUtility::IsUrl(const QString &S)
+{
+    // "$" alone would also accept a line break after the address; an address
+    // must end where the text ends.
+    static const QString pattern = QStringLiteral(R"(^https?(:\/\/[-\_\.!~\*'\(\)a-zA-Z0-9;\/\?:\@&=\+\$,%#]+)$)");
+    return Matches(Compile(pattern, PCRE2_DOLLAR_ENDONLY).get(), S);
+}
+
+bool TUtility::ValidateRegexp(const QString &Regex)
+{
+    try {
+        Compile(Regex);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+bool TUtility::IsSingleLengthChar(QChar C)
+{
+    switch (MecsEastAsianWidth(C.unicode())) {
+    case eawFullwidth:
+    case eawWide:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString TUtility::SetByteLength(const QString &S, int Count)
+{
+    int width = 0;
+    qsizetype i = 0;
+    while (i < S.size()) {
+        // Measured by code point, so a surrogate pair is kept or cut whole.
+        const bool pair = S.at(i).isHighSurrogate() && i + 1 < S.size() && S.at(i + 1).isLowSurrogate();
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(S.at(i), S.at(i + 1)) : S.at(i).unicode();
+        width += MecsIsFullWidth(codePoint) ? 2 : 1;
+        if (width > Count)
+            break;
+        i += pair ? 2 : 1;
+    }
+    return S.left(i);
+}
+
+QString TUtility::RemoveHtmlTag(const QString &Text)
+{
+    QString result;
+    result.reserve(Text.size());
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const qsizetype open = Text.indexOf(u'<', i);
+        if (open < 0) {
+            result += QStringView(Text).mid(i);
+            break;
+        }
+        result += QStringView(Text).mid(i, open - i);
+        const qsizetype close = Text.indexOf(u'>', open + 1);
+        // An unclosed tag takes the rest of the text with it.
+        if (close < 0)
+            break;
+        i = close + 1;
+    }
+    return result;
+}
+
+QString TUtility::ToCommaText(const QString &S)
+{
+    if (S.isEmpty())
+        return S;
+    static const QString pattern = QStringLiteral(R"(([-+]?\d+)(\d\d\d))");
+    const TCode code = Compile(pattern);
+    QString result = S;
+    for (;;) {
+        QString next = ReplaceAll(code.get(), result, QStringLiteral("$1,$2"));
+        if (next == result)
+            return result;
+        result = std::move(next);
+    }
+}
+
+QString TUtility::ToZenkaku(const QString &AStr)
+{
+    if (AStr.isEmpty())
+        return AStr;
+    // Voiced and semi-voiced pairs first, so a kana and its mark become one character.
+    static const std::pair<const char16_t *, const char16_t *> pairs[] = {
+        {u"ｶﾞ", u"ガ"}, {u"ｷﾞ", u"ギ"}, {u"ｸﾞ", u"グ"}, {u"ｹﾞ", u"ゲ"}, {u"ｺﾞ", u"ゴ"}, {u"ｻﾞ", u"ザ"}, {u"ｼﾞ", u"ジ"},
+        {u"ｽﾞ", u"ズ"}, {u"ｾﾞ", u"ゼ"}, {u"ｿﾞ", u"ゾ"}, {u"ﾀﾞ", u"ダ"}, {u"ﾁﾞ", u"ヂ"}, {u"ﾂﾞ", u"ヅ"}, {u"ﾃﾞ", u"デ"},
+        {u"ﾄﾞ", u"ド"}, {u"ﾊﾞ", u"バ"}, {u"ﾊﾟ", u"パ"}, {u"ﾋﾞ", u"ビ"}, {u"ﾋﾟ", u"ピ"}, {u"ﾌﾞ", u"ブ"}, {u"ﾌﾟ", u"プ"},
+        {u"ﾍﾞ", u"ベ"}, {u"ﾍﾟ", u"ペ"}, {u"ﾎﾞ", u"ボ"}, {u"ﾎﾟ", u"ポ"}, {u"ｳﾞ", u"ヴ"},
+    };
+    // U+FF61 to U+FF9F in order.
+    static const char16_t singles[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌ"
+                                      u"ネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+    static_assert(sizeof singles / sizeof singles[0] == 0xFF9F - 0xFF61 + 2);
+
+    QString result = AStr;
+    for (const auto &[from, to] : pairs)
+        result.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+    for (QChar &c : result)
+        if (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F)
+            c = QChar(singles[c.unicode() - 0xFF61]);
+    return result;
+}
+
+// ---- File names ----
+
+QString TUtility::ConvertFileSystemName(const QString &Path)
+{
+    QString result;
+    result.reserve(Path.size());
+    for (const QChar c : Path) {
+        switch (c.unicode()) {
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            break;
+        case u'\\':
+            result += QChar(0xFFE5);
+            break;
+        case u'/':
+            result += QChar(0xFF0F);
+            break;
+        case u':':
+            result += QChar(0xFF1A);
+            break;
+        case u'*':
+            result += QChar(0xFF0A);
+            break;
+        case u'?':
+            result += QChar(0xFF1F);
+            break;
+        case u'"':
+            result += QChar(0x201D);
+            break;
+        case u'<':
+            result += QChar(0xFF1C);
+            break;
+        case u'>':
+            result += QChar(0xFF1E);
+            break;
+        case u'|':
+            result += QChar(0xFF5C);
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString TUtility::ExtractFileBaseName(const QString &FileName)
+{
+    // On this system only "/" separates folders.
+    const QString name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
