@@ -1,0 +1,102 @@
+#include "platform/Exceptions.h"
+#include "support/TestSupport.h"
+#include "utility/StringUtility.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using TestSupport::Hex;
+using Utility::Common::TStringUtils;
+
+TEST(FacadeTest, RPosTakesTheArgumentsTheOtherWayRound)
+{
+    struct Case
+    {
+        QString str, sub;
+        int pos;
+    };
+    const Case cases[] = {
+        {"abcabc", "bc", 5}, {"aaa", "aa", 2}, {"abc", "x", 0}, {"abc", "", 0}, {"", "a", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TUtility::RPos(c.str, c.sub), c.pos) << c.str.toStdString();
+        EXPECT_EQ(TUtility::RPos(c.str, c.sub), TStringUtils::RightPos(c.sub, c.str));
+        EXPECT_EQ(TUtility::RightPos(c.sub, c.str), c.pos);
+    }
+}
+
+TEST(FacadeTest, PosExFindsFromTheOffset)
+{
+    struct Case
+    {
+        QString sub, s;
+        int offset, pos;
+    };
+    const Case cases[] = {
+        {"b", "abab", 1, 2}, {"b", "abab", 3, 4},  {"b", "abab", 5, 0}, {"b", "abab", 0, 2},
+        {"", "abab", 1, 0},  {"ab", "abab", 2, 3}, {"x", "", 1, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TUtility::PosEx(c.sub, c.s, c.offset), c.pos) << c.s.toStdString() << " " << c.offset;
+        EXPECT_EQ(TUtility::PosEx(RawByteString(c.sub.toLatin1()), RawByteString(c.s.toLatin1()), c.offset), c.pos);
+    }
+}
+
+TEST(FacadeTest, ByteCaseChangesOnlyAsciiAndKeepsTheCodePage)
+{
+    const RawByteString mixed(Hex("61 5A 82 A0 E9 7A"), 932);
+    const RawByteString upper = TUtility::UpperCase(mixed);
+    EXPECT_EQ(upper.bytes, Hex("41 5A 82 A0 E9 5A"));
+    EXPECT_EQ(upper.codePage, 932);
+    const RawByteString lower = TUtility::LowerCase(RawByteString(Hex("41 5A C9 61"), 1252));
+    EXPECT_EQ(lower.bytes, Hex("61 7A C9 61"));
+    EXPECT_EQ(lower.codePage, 1252);
+}
+
+TEST(FacadeTest, StringListSwapExchangesOrRaises)
+{
+    QStringList list{"a", "b", "c"};
+    TUtility::StringListSwap(list, 0, 2);
+    EXPECT_EQ(list, QStringList({"c", "b", "a"}));
+    TUtility::StringListSwap(list, 1, 1);
+    EXPECT_EQ(list, QStringList({"c", "b", "a"}));
+    EXPECT_THROW(TUtility::StringListSwap(list, 0, 3), EStringListError);
+    EXPECT_THROW(TUtility::StringListSwap(list, -1, 0), EStringListError);
+    EXPECT_EQ(list, QStringList({"c", "b", "a"}));
+}
+
+TEST(FacadeTest, UniToRawKeepsTheLowByteOfEachUnit)
+{
+    EXPECT_EQ(TUtility::UniToRaw(QStringLiteral("A\u3042\u00E9")).bytes, Hex("41 42 E9"));
+    EXPECT_EQ(TUtility::UniToRaw(QString(QChar(0))).bytes, Hex("00"));
+}
+
+TEST(FacadeTest, ForwardersReachTheConversionsAndFiles)
+{
+    const RawByteString sjis(Hex("82 A0 41"));
+    EXPECT_EQ(TUtility::ToUnicode(sjis, 932), QStringLiteral("あA"));
+    EXPECT_EQ(TUtility::ToUnicode(sjis, Utility::Common::TCodePage::Code(932)), QStringLiteral("あA"));
+    EXPECT_EQ(TUtility::UnicodeToAnsi(QStringLiteral("あA"), 932).bytes, sjis.bytes);
+    EXPECT_EQ(TUtility::GetPreamble(65001).bytes, Hex("EF BB BF"));
+    EXPECT_TRUE(TUtility::HasUtf8Bom(Hex("EF BB BF 41")));
+    EXPECT_EQ(TUtility::Trim(QStringLiteral("\u3000 a ")), "a");
+    EXPECT_EQ(TUtility::GetRegexText("id=42;", "id=(\\d+)"), "42");
+    EXPECT_EQ(TUtility::GetStringArrayFromStringList({"a", "b"}), QStringList({"a", "b"}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("text.txt");
+    TUtility::SaveToFile(file, sjis);
+    EXPECT_EQ(TUtility::LoadFromFile(file, 932), QStringLiteral("あA"));
+
+    QString tempName;
+    {
+        const Utility::Common::ITempFilePtr temp = TUtility::CreateTempFile(".txt");
+        tempName = temp->GetFileName();
+        EXPECT_TRUE(QFileInfo::exists(tempName));
+    }
+    EXPECT_FALSE(QFileInfo::exists(tempName));
+}
