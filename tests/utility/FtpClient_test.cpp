@@ -1,0 +1,383 @@
+#include "utility/FTP.h"
+
+#include "platform/Exceptions.h"
+
+#include <Poco/Net/FTPClientSession.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using Ftp::TFtp;
+
+namespace {
+
+const QString User = QStringLiteral("tester");
+const QString Password = QStringLiteral("s3cret-pw");
+
+struct TEventRecord
+{
+    TFtp::TExecuteEventType Type;
+    QString Name;
+    bool operator==(const TEventRecord &) const = default;
+};
+
+void PrintTo(const TEventRecord &e, std::ostream *os)
+{
+    *os << "{" << static_cast<int>(e.Type) << ", " << e.Name.toStdString() << "}";
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A real FTP server on loopback, serving a fresh temporary folder, with its
+// command log kept so tests can see what went over the wire.
+class FtpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRoot.isValid());
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        FPort = probe.serverPort();
+        probe.close();
+
+        FServer.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort), QStringLiteral("-d"),
+                       FRoot.path(), QStringLiteral("-w"), QStringLiteral("-u"), User, QStringLiteral("-P"), Password,
+                       QStringLiteral("-D")});
+        ASSERT_TRUE(FServer.waitForStarted(10000));
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, FPort);
+            if (socket.waitForConnected(100))
+                return;
+            QThread::msleep(50);
+        }
+        FAIL() << "FTP server did not start: " << FServer.readAllStandardError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        FServer.kill();
+        FServer.waitForFinished(5000);
+    }
+
+    QString Remote(const QString &relative) const { return FRoot.filePath(relative); }
+
+    // The commands the server received so far, in order.
+    QStringList Commands()
+    {
+        while (FServer.waitForReadyRead(300))
+            FLog += FServer.readAllStandardError();
+        FLog += FServer.readAllStandardError();
+        QStringList commands;
+        static const QRegularExpression line(QStringLiteral(R"(<- (.*)$)"), QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(QString::fromUtf8(FLog)); it.hasNext();)
+            commands << it.next().captured(1);
+        return commands;
+    }
+
+    TFtp::TFtpExecuteEvent Recorder()
+    {
+        return [this](TFtp *sender, TFtp::TExecuteEventType type, const QString &name) {
+            EXPECT_NE(sender, nullptr);
+            FEvents.push_back({type, name});
+        };
+    }
+
+    QTemporaryDir FRoot;
+    QTemporaryDir FLocal;
+    QProcess FServer;
+    QByteArray FLog;
+    quint16 FPort = 0;
+    std::vector<TEventRecord> FEvents;
+};
+
+TEST_F(FtpClientTest, UploadStoresEachFileAndReportsEveryStep)
+{
+    for (const bool useTemporaryFile : {false, true}) {
+        SCOPED_TRACE(useTemporaryFile);
+        QTemporaryDir remote(Remote(QStringLiteral("html-XXXXXX")));
+        const QString dir = u'/' + QDir(FRoot.path()).relativeFilePath(remote.path());
+        const QString a = FLocal.filePath(QStringLiteral("index.html"));
+        const QString b = FLocal.filePath(QStringLiteral("レビュー 1.html"));
+        WriteFile(a, "<html>a</html>\r\n");
+        WriteFile(b, QByteArray("\x00\xff binary", 9));
+        FEvents.clear();
+
+        TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, FPort, true, {a, b}, dir, useTemporaryFile, false,
+                     Recorder(), true);
+
+        EXPECT_EQ(ReadFile(remote.filePath(QStringLiteral("index.html"))), "<html>a</html>\r\n");
+        EXPECT_EQ(ReadFile(remote.filePath(QStringLiteral("レビュー 1.html"))), QByteArray("\x00\xff binary", 9));
+        EXPECT_EQ(QDir(remote.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
+        const std::vector<TEventRecord> expected{
+            {TFtp::eeCONNECT, {}}, {TFtp::eeCONNECTED, {}}, {TFtp::eeCHANGEDIR, dir}, {TFtp::eeCHANGEDIRED, dir},
+            {TFtp::eeUPLOAD, a},   {TFtp::eeUPLOADED, a},   {TFtp::eeUPLOAD, b},      {TFtp::eeUPLOADED, b}};
+        EXPECT_EQ(FEvents, expected);
+    }
+    // With a temporary name the data goes to a time-stamped ".tmp" file, which
+    // is renamed into place only after the transfer completed.
+    const QStringList commands = Commands();
+    const QStringList stores = commands.filter(QRegularExpression(QStringLiteral("^STOR ")));
+    ASSERT_EQ(stores.size(), 4);
+    EXPECT_EQ(stores[0], QStringLiteral("STOR index.html"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^STOR \d{17}\.tmp$)")).match(stores[2]).hasMatch())
+        << stores[2].toStdString();
+    const qsizetype renameTo = commands.indexOf(QStringLiteral("RNTO index.html"));
+    EXPECT_GT(renameTo, commands.indexOf(stores[2]));
+    EXPECT_EQ(commands[renameTo - 1], QStringLiteral("RNFR ") + stores[2].mid(5));
+}
+
+TEST_F(FtpClientTest, UploadAsksBeforeOverwritingAndOnlyYesOverwrites)
+{
+    struct Case
+    {
+        const char *name;
+        bool hasQuestion;
+        bool answer;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"yes", true, true, "new"},
+        {"no", true, false, "old"},
+        {"nobody to ask", false, false, "old"},
+    };
+    const QString local = FLocal.filePath(QStringLiteral("page.html"));
+    WriteFile(local, "new");
+    WriteFile(FLocal.filePath(QStringLiteral("other.html")), "other");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Remote(QStringLiteral("page.html")), "old");
+        QFile::remove(Remote(QStringLiteral("other.html")));
+        QStringList questions;
+        TFtp::TConfirmOverwrite confirm;
+        if (c.hasQuestion)
+            confirm = [&](const QString &text) {
+                questions << text;
+                return c.answer;
+            };
+
+        TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, FPort, true,
+                     {local, FLocal.filePath(QStringLiteral("other.html"))}, QStringLiteral("/"), false, true, {},
+                     false, confirm);
+
+        EXPECT_EQ(ReadFile(Remote(QStringLiteral("page.html"))), c.expected);
+        EXPECT_EQ(ReadFile(Remote(QStringLiteral("other.html"))), "other") << "a new file needs no question";
+        if (c.hasQuestion)
+            EXPECT_EQ(questions, QStringList{local + QStringLiteral("はすでに存在します。\r\n上書きしますか?")});
+    }
+}
+
+TEST_F(FtpClientTest, DownloadTakesMatchingFilesOnlyAndNeverOverwritesLocally)
+{
+    QDir(FRoot.path()).mkpath(QStringLiteral("src/folder.html"));
+    WriteFile(Remote(QStringLiteral("src/a.html")), "A");
+    WriteFile(Remote(QStringLiteral("src/My Page.HTML")), "B");
+    WriteFile(Remote(QStringLiteral("src/c.txt")), "C");
+    WriteFile(Remote(QStringLiteral("src/a.html.bak")), "D");
+
+    const QStringList got = TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, FPort, false,
+                                           QStringLiteral("/src"), FLocal.path(), QStringLiteral("*.htm?"), Recorder());
+
+    const QString a = FLocal.filePath(QStringLiteral("a.html"));
+    const QString b = FLocal.filePath(QStringLiteral("My Page.HTML"));
+    EXPECT_EQ(QSet<QString>(got.begin(), got.end()), (QSet<QString>{a, b}));
+    EXPECT_EQ(ReadFile(a), "A");
+    EXPECT_EQ(ReadFile(b), "B");
+    EXPECT_EQ(QDir(FLocal.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    // Each file is announced by its remote name and confirmed by its local path.
+    for (const QString &path : got) {
+        const TEventRecord before{TFtp::eeDOWNLOAD, QFileInfo(path).fileName()};
+        const auto at = std::find(FEvents.begin(), FEvents.end(), before);
+        ASSERT_NE(at, FEvents.end());
+        ASSERT_NE(at + 1, FEvents.end());
+        EXPECT_EQ(*(at + 1), (TEventRecord{TFtp::eeDOWNLOADED, path}));
+    }
+
+    WriteFile(Remote(QStringLiteral("src/a.html")), "changed");
+    EXPECT_THROW(TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/src"),
+                                FLocal.path(), QStringLiteral("a.html"), {}),
+                 EFCreateError);
+    EXPECT_EQ(ReadFile(a), "A");
+}
+
+TEST_F(FtpClientTest, FailedDownloadLeavesNoPartialLocalFile)
+{
+    Poco::Net::FTPClientSession session;
+    TFtp ftp(&session);
+    ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
+    const QString local = FLocal.filePath(QStringLiteral("missing.html"));
+    EXPECT_THROW(ftp.DownloadFile(QStringLiteral("missing.html"), local), EFtpException);
+    EXPECT_FALSE(QFile::exists(local));
+    ftp.Disconnect();
+}
+
+TEST_F(FtpClientTest, DeleteRemovesExactlyTheNamedEntries)
+{
+    for (const char *name : {"a.html", "b.html", "A.HTML"})
+        WriteFile(Remote(QString::fromLatin1(name)), "x");
+
+    TFtp::Delete(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/"),
+                 {QStringLiteral("missing.html"), QStringLiteral("b.html"), QStringLiteral("a.html")}, Recorder());
+
+    EXPECT_EQ(QDir(FRoot.path()).entryList(QDir::Files), QStringList{QStringLiteral("A.HTML")});
+    const std::vector<TEventRecord> deletes(FEvents.begin() + 4, FEvents.end());
+    EXPECT_EQ(deletes.size(), 4u);
+    EXPECT_EQ(std::count(deletes.begin(), deletes.end(), TEventRecord{TFtp::eeDELETED, QStringLiteral("a.html")}), 1);
+    EXPECT_EQ(std::count(deletes.begin(), deletes.end(), TEventRecord{TFtp::eeDELETED, QStringLiteral("b.html")}), 1);
+
+    EXPECT_NO_THROW(TFtp::Delete(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/"),
+                                 {QStringLiteral("none")}, {}));
+    EXPECT_EQ(QDir(FRoot.path()).entryList(QDir::Files), QStringList{QStringLiteral("A.HTML")});
+}
+
+TEST_F(FtpClientTest, ExistFileComparesNamesExactly)
+{
+    QDir(FRoot.path()).mkpath(QStringLiteral("dir/sub"));
+    WriteFile(Remote(QStringLiteral("dir/page one.html")), "");
+    struct Case
+    {
+        QStringList names;
+        bool exists;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("page one.html")}, true},
+        {{QStringLiteral("PAGE ONE.HTML")}, false},
+        {{QStringLiteral("page")}, false},
+        {{QStringLiteral("none"), QStringLiteral("sub")}, true},
+        {{}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names.join(u'|').toStdString());
+        EXPECT_EQ(TFtp::ExistFile(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/dir"),
+                                  c.names, {}),
+                  c.exists);
+    }
+    EXPECT_TRUE(TFtp::ExistFile(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/dir"),
+                                QStringLiteral("sub"), {}));
+}
+
+TEST_F(FtpClientTest, CreateDirectoriesMakesMissingParentsAndReportsOnlyTheLast)
+{
+    QDir(FRoot.path()).mkpath(QStringLiteral("a"));
+
+    TFtp::CreateDirectories(QStringLiteral("127.0.0.1"), User, Password, FPort, true,
+                            {QStringLiteral("/a/b/c"), QStringLiteral("/a")}, Recorder());
+
+    EXPECT_TRUE(QFileInfo(Remote(QStringLiteral("a/b/c"))).isDir());
+    const std::vector<TEventRecord> expected{{TFtp::eeCONNECT, {}},
+                                             {TFtp::eeCONNECTED, {}},
+                                             {TFtp::eeMAKEDIR, QStringLiteral("/a/b/c")},
+                                             {TFtp::eeMAKEDDIR, QStringLiteral("/a/b/c")}};
+    EXPECT_EQ(FEvents, expected);
+    EXPECT_EQ(Commands().filter(QRegularExpression(QStringLiteral("^MKD "))),
+              (QStringList{QStringLiteral("MKD /a/b"), QStringLiteral("MKD /a/b/c")}));
+}
+
+TEST_F(FtpClientTest, ChangeDirSendsNothingWhenAlreadyThere)
+{
+    QDir(FRoot.path()).mkpath(QStringLiteral("html"));
+    Poco::Net::FTPClientSession session;
+    TFtp ftp(&session);
+    ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
+    ftp.ChangeDir(QStringLiteral("/html"));
+    ftp.ChangeDir(QStringLiteral("/html"));
+    ftp.ChangeDir(QStringLiteral("/"));
+    ftp.Disconnect();
+    ftp.Disconnect();
+
+    EXPECT_EQ(Commands().filter(QRegularExpression(QStringLiteral("^CWD "))),
+              (QStringList{QStringLiteral("CWD /html"), QStringLiteral("CWD /")}));
+}
+
+TEST_F(FtpClientTest, LineBreaksAndNulInNamesAreNeverSent)
+{
+    WriteFile(Remote(QStringLiteral("keep.txt")), "keep");
+    const QString local = FLocal.filePath(QStringLiteral("up.txt"));
+    WriteFile(local, "up");
+    Poco::Net::FTPClientSession session;
+    TFtp ftp(&session);
+    ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
+    const QString injected = QStringLiteral("x\r\nDELE keep.txt");
+    const std::pair<const char *, std::function<void()>> calls[] = {
+        {"change folder", [&] { ftp.ChangeDir(injected); }},
+        {"change folder LF", [&] { ftp.ChangeDir(QStringLiteral("x\nDELE keep.txt")); }},
+        {"store", [&] { ftp.Upload(local, injected, false, false); }},
+        {"store NUL",
+         [&] { ftp.Upload(local, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), true, false); }},
+        {"retrieve", [&] { ftp.DownloadFile(injected, FLocal.filePath(QStringLiteral("x"))); }},
+    };
+    for (const auto &[name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(call(), EArgumentException);
+    }
+    Poco::Net::FTPClientSession other;
+    EXPECT_THROW(TFtp(&other).Connect(QStringLiteral("127.0.0.1"), User + QStringLiteral("\r\nDELE keep.txt"), Password,
+                                      FPort, true),
+                 EArgumentException);
+    ftp.Disconnect();
+
+    EXPECT_EQ(ReadFile(Remote(QStringLiteral("keep.txt"))), "keep");
+    EXPECT_TRUE(Commands().filter(QRegularExpression(QStringLiteral("^(DELE|STOR|RETR|CWD)"))).isEmpty());
+    EXPECT_FALSE(QFile::exists(FLocal.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(FtpClientTest, WrongPasswordRaisesWithoutShowingIt)
+{
+    try {
+        TFtp::ExistFile(QStringLiteral("127.0.0.1"), User, QStringLiteral("wrong-pw"), FPort, true, QStringLiteral("/"),
+                        QStringLiteral("x"), {});
+        FAIL() << "no error";
+    } catch (const EFtpException &e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("wrong-pw")));
+    }
+}
+
+TEST(FtpPaths, GetParentPath)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/a/b/", "/a"}, {"/a/b", "/a"},  {"/a", "/"},    {"a", "/"},    {"/", "/"},
+        {"", "/"},       {"c:/a", "c:/"}, {"a/b//", "a"}, {"//a", "//"}, {"/a/b/c", "/a/b"},
+    };
+    for (const auto &[path, parent] : cases)
+        EXPECT_EQ(TFtp::GetParentPath(QString::fromLatin1(path)), QString::fromLatin1(parent)) << path;
+}
+
+TEST(FtpPaths, FullPathToFileName)
+{
+    EXPECT_EQ(TFtp::FullPathToFileName({QStringLiteral("C:\\web\\index.html"), QStringLiteral("/home/u/b.htm"),
+                                        QStringLiteral("c:x.txt"), QStringLiteral("plain"), QStringLiteral("dir/")}),
+              (QStringList{QStringLiteral("index.html"), QStringLiteral("b.htm"), QStringLiteral("x.txt"),
+                           QStringLiteral("plain"), QString()}));
+    EXPECT_THROW(TFtp::FullPathToFileName({QStringLiteral("ok"), QStringLiteral("a") + QChar(u'\0')}),
+                 EArgumentException);
+}
+
+} // namespace
