@@ -189,8 +189,9 @@ TEST_F(FtpClientTest, UploadAsksBeforeOverwritingAndOnlyYesOverwrites)
 
         EXPECT_EQ(ReadFile(Remote(QStringLiteral("page.html"))), c.expected);
         EXPECT_EQ(ReadFile(Remote(QStringLiteral("other.html"))), "other") << "a new file needs no question";
-        if (c.hasQuestion)
+        if (c.hasQuestion) {
             EXPECT_EQ(questions, QStringList{local + QStringLiteral("はすでに存在します。\r\n上書きしますか?")});
+        }
     }
 }
 
