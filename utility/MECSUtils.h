@@ -217,6 +217,59 @@ int MecsStrCharLength(const char16_t *P);
 const char *MecsStrNextChar(const char *P, std::uint32_t CodePage = 0);
 const char16_t *MecsStrNextChar(const char16_t *P);
 
+// ---- Combined character sequences and normalisation ----
+// A combined character sequence (CCS) is a base code point with the
+// combining code points after it; CCS number k starts at the k-th base.
+// Combining code points before the first base belong to no sequence. The
+// functions ending in C count in sequences what their namesakes above count
+// in characters.
+
+enum TCombiningType
+{
+    ctBase = 0,
+    ctCombining = 1
+};
+
+// The normalisation forms, numbered as the Windows API numbers them.
+enum TNORM_FORM
+{
+    NormalizationOther = 0,
+    NormalizationC = 1,
+    NormalizationD = 2,
+    NormalizationKC = 5,
+    NormalizationKD = 6
+};
+
+// Combining exactly for the marks (Mn, Mc, Me) of Unicode 5.1.
+TCombiningType MecsCombiningType(std::uint32_t CodePoint);
+
+int MecsLengthC(const QString &S);
+// 0 when S has no sequence k.
+int MecsCCSToElementIndex(const QString &S, int Index);
+TIndexCount MecsCCSToElementIndexCount(const QString &S, int Index, int Count);
+int MecsCCSToElementLen(const QString &S, int Count);
+int MecsElementToCCSIndex(const QString &S, int Index);
+int MecsElementToCCSLen(const QString &S, int Count);
+int MecsCCSLength(const QString &S, int Index);
+QString MecsCopyC(const QString &S, int Index, int Count);
+QString MecsLeftStrC(const QString &S, int Count);
+QString MecsMidStrC(const QString &S, int Index, int Count);
+QString MecsRightStrC(const QString &S, int Count);
+void MecsDeleteC(QString &S, int Index, int Count);
+void MecsInsertC(const QString &Source, QString &S, int Index);
+int MecsNextCCSIndex(const QString &S, int Index);
+// The sequences in reverse order, each with its marks in their own order.
+QString MecsReverseStringC(const QString &S);
+// On the text up to the NUL; 0 (and no advance) for a null or empty pointer.
+int MecsStrCCSLength(const char16_t *P);
+int MecsStrLenC(const char16_t *P);
+const char16_t *MecsStrNextCCS(const char16_t *P);
+
+// False, with Dst empty, for an unknown form or text with an unpaired
+// surrogate. The empty text is normalised.
+bool MecsNormalize(const QString &S, QString &Dst, TNORM_FORM Form);
+bool MecsIsNormalized(const QString &S, TNORM_FORM Form);
+
 // ---- East Asian width and locale mapping ----
 
 enum TEastAsianWidth
