@@ -44,21 +44,59 @@ template <typename TStr> std::vector<TStr> SplitOne(const TStr &Text, const TStr
     return pieces;
 }
 
+// The next occurrence of each separator at or after a position that only moves
+// forward. Each separator's search resumes where it last found one, so a text
+// is scanned once per separator instead of once per piece.
+template <typename TStr> class TNextOccurrences final
+{
+public:
+    explicit TNextOccurrences(const TStr &Text, const std::vector<TStr> &Seps)
+        : FText(Text), FSeps(Seps), FNext(Seps.size(), Unsearched)
+    {}
+
+    // The earliest occurrence at or after Start (the earlier separator on a
+    // tie) and its index; -1 when none is left.
+    qsizetype Find(qsizetype Start, std::size_t &Which)
+    {
+        qsizetype best = -1;
+        for (std::size_t k = 0; k < FSeps.size(); ++k) {
+            if (FSeps[k].isEmpty() || FNext[k] == None)
+                continue;
+            if (FNext[k] == Unsearched || FNext[k] < Start)
+                FNext[k] = FText.indexOf(FSeps[k], Start);
+            if (FNext[k] < 0) {
+                FNext[k] = None;
+                continue;
+            }
+            if (best < 0 || FNext[k] < best) {
+                best = FNext[k];
+                Which = k;
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr qsizetype Unsearched = -2;
+    static constexpr qsizetype None = -1;
+
+    const TStr &FText;
+    const std::vector<TStr> &FSeps;
+    std::vector<qsizetype> FNext;
+};
+
 template <typename TStr> std::vector<TStr> SplitMany(const TStr &Text, const std::vector<TStr> &Seps, bool Ret)
 {
     if (Seps.size() == 1)
         return SplitOne(Text, Seps.front(), Ret);
     std::vector<TStr> pieces;
+    TNextOccurrences<TStr> next(Text, Seps);
     qsizetype start = 0;
-    for (;;) {
-        const TStr *found = nullptr;
-        const int pos = MultiPos(Text, Seps, static_cast<int>(start + 1), &found);
-        if (pos == 0)
-            break;
-        const qsizetype at = pos - 1;
-        const qsizetype end = Ret ? at + found->size() : at;
-        pieces.push_back(Text.mid(start, end - start));
-        start = at + found->size();
+    std::size_t which = 0;
+    for (qsizetype at = next.Find(start, which); at >= 0; at = next.Find(start, which)) {
+        const qsizetype length = Seps[which].size();
+        pieces.push_back(Text.mid(start, (Ret ? at + length : at) - start));
+        start = at + length;
     }
     if (start < Text.size())
         pieces.push_back(Text.mid(start));
