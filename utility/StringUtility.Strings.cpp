@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // The string functions use the same engine and settings as the page parsers
-// (UTF, any line break ends a line), but need a plain "does it match" and
-// replace-all, which the shared helpers do not offer.
+// (UTF, any line break ends a line), but need a plain "does it match", which
+// the shared helpers do not offer.
 using TCode = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
 
 QString EngineMessage(int errorCode)
@@ -69,26 +70,9 @@ bool Matches(const pcre2_code *Code, const QString &S)
     return true;
 }
 
-// Every non-empty match replaced; "$1" and the like name groups.
-QString ReplaceAll(const pcre2_code *Code, const QString &S, const QString &Replacement)
+bool IsAsciiDigit(QChar c)
 {
-    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_NOTEMPTY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
-    PCRE2_SIZE length = static_cast<PCRE2_SIZE>(S.size()) + 16;
-    for (;;) {
-        std::vector<PCRE2_UCHAR> out(length + 1);
-        PCRE2_SIZE outLength = out.size();
-        const int rc =
-            pcre2_substitute(Code, Units(S), static_cast<PCRE2_SIZE>(S.size()), 0, options, nullptr, nullptr,
-                             Units(Replacement), static_cast<PCRE2_SIZE>(Replacement.size()), out.data(), &outLength);
-        if (rc == PCRE2_ERROR_NOMEMORY && outLength > length) {
-            length = outLength;
-            continue;
-        }
-        if (rc < 0)
-            throw ERegularExpressionError(
-                QStringLiteral("正規表現の置換でエラーがあります: %1").arg(EngineMessage(rc)));
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.data()), static_cast<qsizetype>(outLength));
-    }
+    return c >= u'0' && c <= u'9';
 }
 
 bool IsAsciiLetterOrDigit(char c)
@@ -277,17 +261,29 @@ QString TUtility::RemoveHtmlTag(const QString &Text)
 
 QString TUtility::ToCommaText(const QString &S)
 {
-    if (S.isEmpty())
-        return S;
-    static const QString pattern = QStringLiteral(R"(([-+]?\d+)(\d\d\d))");
-    const TCode code = Compile(pattern);
-    QString result = S;
-    for (;;) {
-        QString next = ReplaceAll(code.get(), result, QStringLiteral("$1,$2"));
-        if (next == result)
-            return result;
-        result = std::move(next);
+    // The fixed point of replacing "([-+]?\d+)(\d\d\d)" by "$1,$2" until
+    // nothing changes: every run of ASCII digits grouped by three from its
+    // right end. Built in one pass, as the repeated replacement takes time
+    // quadratic in the length of a run.
+    QString result;
+    result.reserve(S.size() + S.size() / 3);
+    qsizetype i = 0;
+    while (i < S.size()) {
+        if (!IsAsciiDigit(S.at(i))) {
+            result += S.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < S.size() && IsAsciiDigit(S.at(end)))
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            if (k > i && (end - k) % 3 == 0)
+                result += u',';
+            result += S.at(k);
+        }
+        i = end;
     }
+    return result;
 }
 
 QString TUtility::ToZenkaku(const QString &AStr)

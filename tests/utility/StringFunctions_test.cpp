@@ -1,6 +1,8 @@
 #include "platform/Exceptions.h"
 #include "utility/StringUtility.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 TEST(StringFunctionsTest, CapitalizeTouchesOnlyAsciiLetters)
@@ -161,6 +163,31 @@ TEST(StringFunctionsTest, ToCommaTextGroupsEveryRunOfDigits)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TUtility::ToCommaText(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(StringFunctionsTest, ToCommaTextEqualsRepeatedRegexReplacement)
+{
+    // The grouping is the fixed point of this replacement.
+    const QRegularExpression pattern(QStringLiteral(R"(([-+]?\d+)(\d\d\d))"));
+    auto byRegex = [&](QString s) {
+        for (;;) {
+            QString next = s;
+            next.replace(pattern, QStringLiteral("\\1,\\2"));
+            if (next == s)
+                return s;
+            s = next;
+        }
+    };
+    const QString alphabet = QStringLiteral("0123456789-+.,a ");
+    quint32 seed = 12345;
+    for (int n = 0; n < 500; ++n) {
+        QString s;
+        for (int k = 0; k < n % 23; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            s += alphabet.at((seed >> 16) % alphabet.size());
+        }
+        EXPECT_EQ(TUtility::ToCommaText(s), byRegex(s)) << s.toStdString();
+    }
 }
 
 TEST(StringFunctionsTest, ToZenkakuJoinsVoicedPairsAndMapsEveryHalfWidthKana)
