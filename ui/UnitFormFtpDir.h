@@ -114,6 +114,9 @@ private:
     // until it has ended.
     void PostRequest(std::function<void(TWorker &)> request);
     void RequestFinished(bool closeWindow);
+    // Runs a step of the worker on this thread; a close asked for meanwhile
+    // waits until the step has returned.
+    void RunSynchronised(const std::function<void()> &step);
 
     IPrompt &FPrompt;
     bool UploadResult = false;
@@ -129,4 +132,7 @@ private:
     bool FConnected = false;
     bool FHtmlDirAllowed = true;
     bool FClosing = false;
+    int FSyncDepth = 0;
+    bool FPendingDone = false;
+    int FPendingResult = 0;
 };

@@ -1,0 +1,188 @@
+#include "ui/TFtpItem.h"
+
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+int MonthNumber(const QString &name)
+{
+    static const QStringList months{QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                    QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+                                    QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                    QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    return static_cast<int>(months.indexOf(name.toLower())) + 1;
+}
+
+// A date that does not exist (a damaged line) gives no date rather than
+// dropping the entry.
+TDateTime SafeDate(int year, int month, int day, int hour, int minute)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59)
+        return {};
+    return TDateTime::Encode(year, month, day, hour, minute);
+}
+
+bool ParseUnixLine(const QString &line, const QDate &today, TFtpListEntry &entry)
+{
+    // mode, links, owner, [group], size, month, day, time or year, name
+    static const QRegularExpression unix(QStringLiteral(
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}):(\d{2})\s(.+)$|)"
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4})\s(.+)$)"));
+    const QRegularExpressionMatch m = unix.match(line);
+    if (!m.hasMatch())
+        return false;
+    const bool withTime = m.capturedLength(1) > 0;
+    const int base = withTime ? 0 : 7;
+    const QString mode = m.captured(base + 1);
+    const int month = MonthNumber(m.captured(base + 3));
+    if (month == 0)
+        return false;
+    const int day = m.captured(base + 4).toInt();
+    QString name = m.captured(withTime ? 7 : 13);
+    if (withTime) {
+        int year = today.year();
+        const QDate candidate(year, month, std::min(day, 28));
+        if (candidate > today.addDays(1))
+            --year;
+        entry.ModifiedDate = SafeDate(year, month, day, m.captured(5).toInt(), m.captured(6).toInt());
+    } else {
+        entry.ModifiedDate = SafeDate(m.captured(12).toInt(), month, day, 0, 0);
+    }
+    entry.Size = m.captured(base + 2).toLongLong();
+    entry.PermissionDisplay = mode;
+    switch (mode.at(0).unicode()) {
+    case 'd':
+        entry.Kind = TFtpListEntry::TKind::Directory;
+        break;
+    case 'l': {
+        entry.Kind = TFtpListEntry::TKind::Link;
+        const qsizetype arrow = name.indexOf(QStringLiteral(" -> "));
+        if (arrow > 0)
+            name.truncate(arrow);
+        break;
+    }
+    default:
+        entry.Kind = TFtpListEntry::TKind::File;
+    }
+    entry.FileName = name;
+    return true;
+}
+
+bool ParseDosLine(const QString &line, TFtpListEntry &entry)
+{
+    static const QRegularExpression dos(
+        QStringLiteral(R"(^(\d{2})-(\d{2})-(\d{2}|\d{4})\s+(\d{1,2}):(\d{2})\s*([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+    const QRegularExpressionMatch m = dos.match(line);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(3).toInt();
+    if (m.capturedLength(3) == 2)
+        year += year < 70 ? 2000 : 1900;
+    int hour = m.captured(4).toInt();
+    const QString half = m.captured(6).toUpper();
+    if (half == QStringLiteral("PM") && hour < 12)
+        hour += 12;
+    else if (half == QStringLiteral("AM") && hour == 12)
+        hour = 0;
+    entry.ModifiedDate = SafeDate(year, m.captured(1).toInt(), m.captured(2).toInt(), hour, m.captured(5).toInt());
+    const bool isDir = m.captured(7) == QStringLiteral("<DIR>");
+    entry.Kind = isDir ? TFtpListEntry::TKind::Directory : TFtpListEntry::TKind::File;
+    entry.Size = isDir ? 0 : m.captured(7).toLongLong();
+    entry.PermissionDisplay.clear();
+    entry.FileName = m.captured(8);
+    return true;
+}
+
+bool Utf16Less(const QString &a, const QString &b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+} // namespace
+
+std::vector<TFtpListEntry> ParseFtpListing(const QByteArray &text, const QDate &today)
+{
+    std::vector<TFtpListEntry> entries;
+    for (QByteArray raw : text.split('\n')) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = QString::fromUtf8(raw);
+        TFtpListEntry entry;
+        if (ParseUnixLine(line, today, entry) || ParseDosLine(line, entry))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing)
+{
+    std::vector<TFtpItem> items;
+    items.reserve(listing.size());
+    for (const TFtpListEntry &entry : listing) {
+        if (entry.FileName == QStringLiteral(".") || entry.FileName == QStringLiteral(".."))
+            continue;
+        items.emplace_back(entry.FileName, entry.ModifiedDate, entry.Size, entry.PermissionDisplay,
+                           entry.Kind == TFtpListEntry::TKind::Directory);
+    }
+    return items;
+}
+
+void SortFtpItems(std::vector<TFtpItem> &items, int column)
+{
+    if (column < 0 || column > 3)
+        return;
+    std::sort(items.begin(), items.end(), [column](const TFtpItem &a, const TFtpItem &b) {
+        if (a.IsDirectory != b.IsDirectory)
+            return a.IsDirectory;
+        switch (column) {
+        case 0:
+            return Utf16Less(a.Name, b.Name);
+        case 1:
+            return a.Date < b.Date;
+        case 2:
+            return a.Size < b.Size;
+        default:
+            return Utf16Less(a.Attributes, b.Attributes);
+        }
+    });
+}
+
+bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory)
+{
+    return std::any_of(items.begin(), items.end(), TFtpItem::TExistItem(name, isDirectory));
+}
+
+QStringList FtpItemRowTexts(const TFtpItem &item)
+{
+    return {item.Name, item.Date.ToDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+            item.IsDirectory ? QStringLiteral("<DIR>") : QString::number(item.Size), item.Attributes};
+}
+
+bool IsSafeFtpName(const QString &name)
+{
+    return !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
+}
+
+TFtpItem::TDisplayFtpItem::TDisplayFtpItem(QTreeWidget *listView, const QIcon &directoryImage, const QIcon &fileImage)
+    : FListView(listView), FDirectoryImage(directoryImage), FFileImage(fileImage),
+      FUpdatesWereEnabled(listView->updatesEnabled())
+{
+    FListView->setUpdatesEnabled(false);
+    FListView->clear();
+}
+
+TFtpItem::TDisplayFtpItem::~TDisplayFtpItem()
+{
+    FListView->setUpdatesEnabled(FUpdatesWereEnabled);
+}
+
+void TFtpItem::TDisplayFtpItem::operator()(const TFtpItem &item) const
+{
+    auto *row = new QTreeWidgetItem(FListView, FtpItemRowTexts(item));
+    row->setIcon(0, item.IsDirectory ? FDirectoryImage : FFileImage);
+    row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+}
