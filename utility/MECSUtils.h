@@ -318,3 +318,14 @@ constexpr std::uint32_t LCMAP_LINGUISTIC_CASING = 0x01000000;
 QString MecsStrConv(const QString &S, std::uint32_t MapFlags, std::uint32_t Locale);
 // The bytes are read and written in the code page recorded with S.
 RawByteString MecsStrConv(const RawByteString &S, std::uint32_t MapFlags, std::uint32_t Locale);
+
+// ---- HTML character references ----
+
+// Escapes the double quote, &, < and > by name, and code points above
+// U+FFFF as "&#x...;". The apostrophe stays as it is.
+QString MecsHTMLEncode(const QString &S);
+// Reads &amp; &lt; &gt; &quot; (any case) and numeric references, decimal
+// or hexadecimal; every other "&" stays. A reference to a value that is no
+// Unicode scalar value gives U+FFFD; &#0; gives nothing. The text ends at
+// the first U+0000.
+QString MecsHTMLDecode(const QString &S);
