@@ -1,11 +1,18 @@
 #pragma once
 
-// Unit Utility.Windows: the desktop shell. Web pages open in the user's default
-// browser; special folders and shortcuts follow the freedesktop conventions
-// (QStandardPaths locations, ".desktop" files, the autostart folder).
+// Unit Utility.Windows: the desktop shell and small system services. Web pages
+// open in the user's default browser; special folders and shortcuts follow the
+// freedesktop conventions (QStandardPaths locations, ".desktop" files, the
+// autostart folder). Processes start without a shell; system error texts come
+// from the C library; the version texts are the program's own build version.
+
+#include "platform/RawByteString.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 class QUrl;
@@ -68,6 +75,87 @@ public:
 private:
     static QString FindFileShortCutLink(const QString &FindPath, const QString &SearchFolder);
     static QString GetLinkPathName(const QString &LinkFileName);
+};
+
+// Starting a program and waiting for it.
+class TCreateProcess final
+{
+public:
+    TCreateProcess() = delete;
+
+    // Splits CommandLine as ParseCommandLine does, starts the first argument
+    // (searched on PATH) with the rest as its arguments, never through a
+    // shell, and waits, processing the application's events meanwhile. The
+    // result is the exit code; 128 + the signal number when a signal ended it;
+    // 4294967295 when it could not start (errno then holds the reason).
+    // ShowWindow has no meaning here and is ignored. Any other file
+    // descriptors of this process are closed in the child.
+    static std::uint32_t ExecAndWait(const QString &CommandLine, std::uint16_t ShowWindow);
+
+    // Splits a command line by the Windows rules: blanks and tabs separate;
+    // double quotes group and are removed; 2n backslashes before a quote give
+    // n backslashes, 2n+1 give n and a literal quote; other backslashes stand
+    // as they are. The first argument is the program name: it ends at the next
+    // quote when it starts with one, else at the first blank, and backslashes
+    // in it are plain. An empty text gives no arguments.
+    static QStringList ParseCommandLine(const QString &S);
+};
+
+class TStringUtils final
+{
+public:
+    TStringUtils() = delete;
+
+    // Text through the locale mapping (LCMAP_* flags of MECSUtils); Text
+    // unchanged when the mapping gives nothing.
+    static QString Convert(const QString &Text, std::uint32_t dwMapFlags);
+    // Bytes from one code page to another. Equal code pages give S unchanged;
+    // a UTF-8 byte-order mark is dropped; 20932 is taken as 51932. An unknown
+    // code page raises Exception "IEコンポーネントの初期化に失敗しました。(2)"; a
+    // conversion that fails or gives nothing, an empty S included, raises
+    // Exception "IEコンポーネントによる変換に失敗しました。".
+    static RawByteString ToIEConv(const RawByteString &S, std::uint16_t FromCodePage, std::uint16_t ToCodePage);
+};
+
+// The program's version texts, by the keys of a version resource.
+struct TAppInfo
+{
+    enum TVerResourceKey
+    {
+        vrComments,
+        vrCompanyName,
+        vrFileDescription,
+        vrFileVersion,
+        vrInternalName,
+        vrLegalCopyright,
+        vrLegalTrademarks,
+        vrOriginalFilename,
+        vrPrivateBuild,
+        vrProductName,
+        vrProductVersion,
+        vrSpecialBuild,
+    };
+
+    static constexpr std::array<const char *, 12> KeyWordStr{
+        "Comments",        "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+        "LegalTrademarks", "OriginalFilename", "PrivateBuild",    "ProductName", "ProductVersion", "SpecialBuild"};
+
+    // FileVersion and ProductVersion are the build version; ProductName the
+    // application's name; InternalName and OriginalFilename come from the
+    // program file. Keys the program does not carry give the empty text.
+    static QString GetVersionInfo(TVerResourceKey KeyWord);
+};
+
+// Messages of system error numbers (errno values).
+class TSystemError final
+{
+public:
+    TSystemError() = delete;
+
+    // The system's text for ErrorID, trimmed; empty when it has none.
+    static QString GetErrorMessage(std::uint32_t ErrorID);
+    // The text of the calling thread's errno.
+    static QString GetLastErrorMessage();
 };
 
 } // namespace Utility::Windows
