@@ -21,7 +21,7 @@ struct TCombiningOverride
 
 constexpr TCombiningOverride CombiningOverrides[] = {
     {0x06DE, 0x06DE, ctCombining}, // an enclosing mark until 6.0
-    {0x17B4, 0x17B5, ctBase},      // format characters until 6.0
+    {0x1885, 0x1886, ctBase},      // Mongolian letters until 9.0
     {0x19B0, 0x19C9, ctCombining}, // New Tai Lue vowel signs and tone marks
 };
 

@@ -3,7 +3,8 @@
 //
 // Widths follow Unicode 5.1, the version our column layouts were made for:
 // ICU's current data is used for every code point that version assigned,
-// and code points assigned since then count as neutral.
+// apart from the few symbols later versions widened; code points assigned
+// since then count as neutral.
 
 #include "utility/MECSUtils.h"
 
@@ -42,6 +43,27 @@ TEastAsianWidth FromIcu(int value)
     }
 }
 
+struct TCodePointRange
+{
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// Symbols that became wide in 9.0 for their emoji presentation; they were
+// neutral in 5.1.
+constexpr TCodePointRange NeutralIn51[] = {
+    {0x231A, 0x231B}, {0x25FD, 0x25FE}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F},   {0x2693, 0x2693},
+    {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x1F004, 0x1F004},
+};
+
+bool NeutralBeforeEmoji(std::uint32_t CodePoint)
+{
+    for (const TCodePointRange &r : NeutralIn51)
+        if (CodePoint >= r.first && CodePoint <= r.last)
+            return true;
+    return false;
+}
+
 bool SystemIsFarEast()
 {
     return IsFarEastLCID(MecsGetUserDefaultLCID());
@@ -56,7 +78,7 @@ TEastAsianWidth MecsEastAsianWidth(std::uint32_t CodePoint)
     // ambiguous.
     if ((CodePoint >= 0x20000 && CodePoint <= 0x2FFFD) || (CodePoint >= 0x30000 && CodePoint <= 0x3FFFD))
         return eawWide;
-    if (CodePoint >= 0xF0000 || !AssignedByUnicode51(CodePoint))
+    if (CodePoint >= 0xF0000 || !AssignedByUnicode51(CodePoint) || NeutralBeforeEmoji(CodePoint))
         return eawNeutral;
     return FromIcu(u_getIntPropertyValue(static_cast<UChar32>(CodePoint), UCHAR_EAST_ASIAN_WIDTH));
 }

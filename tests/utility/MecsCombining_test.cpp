@@ -31,7 +31,7 @@ TEST(MecsCombining, CombiningTypeIsTheMarksOfUnicode51)
         {0x0483, ctCombining}, {0x0489, ctCombining}, {0x0903, ctCombining}, {0x06DE, ctCombining},
         {0x19B0, ctCombining}, {0x19C5, ctCombining}, {0x19C9, ctCombining}, {0x1AB0, ctBase},
         {0x3099, ctCombining}, {0x309B, ctBase},      {0x20DD, ctCombining}, {0xE0100, ctCombining},
-        {0x17B4, ctBase},      {0x0000, ctBase},      {0x110000, ctBase},    {0x1D165, ctCombining},
+        {0x1885, ctBase},      {0x0000, ctBase},      {0x110000, ctBase},    {0x1D165, ctCombining},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MecsCombiningType(c.codePoint), c.expected) << std::hex << "U+" << c.codePoint;
