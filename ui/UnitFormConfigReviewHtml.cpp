@@ -159,8 +159,13 @@ void TFormConfigReviewHtml::ShowSet()
 
 void TFormConfigReviewHtml::StoreKey(const QTreeWidgetItem *row)
 {
-    if (row)
-        ReviewHtml.Templates[row->text(0)] = MemoHtml->toPlainText();
+    if (!row)
+        return;
+    // The editor's lines end with LF; templates keep the CR LF that loaded
+    // ones have, so pages do not mix line ends.
+    QString text = MemoHtml->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    ReviewHtml.Templates[row->text(0)] = text;
 }
 
 void TFormConfigReviewHtml::StoreCurrent()
