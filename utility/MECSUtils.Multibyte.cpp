@@ -113,6 +113,10 @@ TCharMap MapBytes(const char *p, int length, std::uint32_t codePage)
         for (int i = 0; i < length; ++i)
             if (byte(i) < 0x80 || byte(i) > 0xBF)
                 AddChar(map, i + 1, i + Utf8SequenceLength(byte(i)));
+        // In broken UTF-8 a sequence may announce more bytes than come before
+        // the next character; it ends there, so no byte is in two characters.
+        for (int k = 0; k + 1 < map.Count(); ++k)
+            map.lasts[k] = std::min(map.lasts[k], map.starts[k + 1] - 1);
         return map;
     }
     const TLeadBytes leads = MecsGetLeadBytes(codePage);

@@ -189,7 +189,11 @@ TEST(MecsMultibyte, ElementRangeOfCharacters)
          5, 1, 0, 4, 5}, // no such character
         {Bytes("a\xE3\x81\x82", 4, 65001), 2, 1, 2, 4, 3},
         {Bytes("a\xE3\x81", 3, 65001), 2, 1, 2, 3, 2}, // cut sequence ends at the end
-        {Bytes("a\x82", 2, 932), 2, 1, 2, 2, 1},       // a lead byte at the end stands alone
+        {Bytes("\xC1\xF0"
+               "a",
+               3, 65001),
+         1, 1, 1, 1, 1},                         // nor where the next character starts
+        {Bytes("a\x82", 2, 932), 2, 1, 2, 2, 1}, // a lead byte at the end stands alone
         {Bytes("", 0, 932), 3, 2, 3, 4, 2},
         {Bytes("abc", 3, 1252), 2, 9, 2, 10, 9},
     };
@@ -321,6 +325,8 @@ TEST(MecsMultibyte, ReverseKeepsCharactersWhole)
                                                                                     "a"));
     EXPECT_EQ(MecsReverseString(Bytes("ab\x82", 3, 1252)).bytes, QByteArray("\x82"
                                                                             "ba"));
+    // Broken UTF-8: no byte is doubled.
+    EXPECT_EQ(MecsReverseString(Bytes("\xC1\xF0", 2, 65001)).bytes, QByteArray("\xF0\xC1"));
 }
 
 TEST(MecsMultibyte, SearchSkipsMatchesInsideACharacter)
