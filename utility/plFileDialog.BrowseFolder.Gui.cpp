@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -262,7 +263,7 @@ protected:
         if (OnShown) {
             auto shown = std::move(OnShown);
             OnShown = nullptr;
-            shown();
+            FOwner->Guard(shown);
         }
     }
 
@@ -276,7 +277,8 @@ private:
     void CurrentChanged(const QModelIndex &Current)
     {
         FOK->setEnabled(Current.isValid());
-        FOwner->SelectionChanged(Current.isValid() ? FModel->filePath(Current) : QString());
+        const QString path = Current.isValid() ? FModel->filePath(Current) : QString();
+        FOwner->Guard([&] { FOwner->SelectionChanged(path); });
     }
 
     TplBrowseFolder *FOwner;
@@ -327,15 +329,10 @@ bool TplBrowseFolder::Execute()
             OnShow(this);
     };
     FDialog = &dialog;
+    FFailed = false;
     SetDialogPosition();
 
-    bool chosen = false;
-    try {
-        chosen = dialog.exec() == QDialog::Accepted;
-    } catch (...) {
-        // An error from a caller's event must not leave the dialog half open.
-        chosen = false;
-    }
+    const bool chosen = dialog.exec() == QDialog::Accepted && !FFailed;
     FHandle = nullptr;
     FDialog = nullptr;
 
@@ -345,6 +342,22 @@ bool TplBrowseFolder::Execute()
     FDirectory = path;
     FFolderName = dialog.SelectedName();
     return true;
+}
+
+void TplBrowseFolder::Guard(const std::function<void()> &Step)
+{
+    try {
+        Step();
+    } catch (...) {
+        // An error from a caller's event ends the dialog as if cancelled; it
+        // must not cross the event loop.
+        FFailed = true;
+        if (FDialog)
+            QTimer::singleShot(0, FDialog, [dialog = QPointer<QDialog>(FDialog)] {
+                if (dialog)
+                    dialog->reject();
+            });
+    }
 }
 
 void TplBrowseFolder::SetDialogPosition()

@@ -24,10 +24,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -240,7 +243,7 @@ protected:
     {
         QDialog::showEvent(Event);
         if (!Event->spontaneous())
-            FDialog->DoShow();
+            FDialog->Guard([this] { FDialog->DoShow(); });
     }
 
     void resizeEvent(QResizeEvent *Event) override
@@ -255,7 +258,15 @@ protected:
     void done(int Result) override
     {
         FDialog->FModalResult = Result == 1 ? 1 : 2;
-        if (!FDialog->DialogOnCloseQuery()) {
+        if (FDialog->FError) {
+            FDialog->FModalResult = 2;
+            FDialog->FImgListHandle.reset();
+            QDialog::done(2);
+            return;
+        }
+        bool canClose = false;
+        FDialog->Guard([&] { canClose = FDialog->DialogOnCloseQuery(); });
+        if (!canClose) {
             FDialog->FModalResult = 0;
             return;
         }
@@ -306,7 +317,8 @@ public:
         const int row = Index.row();
         const QString text = Value.toString();
         QMetaObject::invokeMethod(
-            FDialog, [dialog = FDialog, row, text] { dialog->RenameSelected(row, text); }, Qt::QueuedConnection);
+            FDialog, [dialog = FDialog, row, text] { dialog->Guard([&] { dialog->RenameSelected(row, text); }); },
+            Qt::QueuedConnection);
         return false;
     }
 
@@ -344,8 +356,10 @@ public:
     {
         bool defaultDraw = true;
         if (FDialog->OnAdvancedCustomDrawItem)
-            FDialog->OnAdvancedCustomDrawItem(FDialog->FListView, Index.row(), Painter, Option, defaultDraw,
-                                              FDialog->FImgListHandle.get(), FDialog->FItemList.get());
+            FDialog->Guard([&] {
+                FDialog->OnAdvancedCustomDrawItem(FDialog->FListView, Index.row(), Painter, Option, defaultDraw,
+                                                  FDialog->FImgListHandle.get(), FDialog->FItemList.get());
+            });
         if (defaultDraw)
             QStyledItemDelegate::paint(Painter, Option, Index);
     }
@@ -415,25 +429,25 @@ void TplFileDialogListView::keyPressEvent(QKeyEvent *Event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (selected)
-            FDialog->CloseWith(1);
+            FDialog->Guard([this] { FDialog->CloseWith(1); });
         Event->accept();
         return;
     case Qt::Key_Escape:
-        FDialog->CloseWith(2);
+        FDialog->Guard([this] { FDialog->CloseWith(2); });
         Event->accept();
         return;
     case Qt::Key_F2:
         if (selected)
-            FDialog->PopUpMenuFileRenameOnClick();
+            FDialog->Guard([this] { FDialog->PopUpMenuFileRenameOnClick(); });
         Event->accept();
         return;
     case Qt::Key_F3:
-        FDialog->FindBtnOnClick();
+        FDialog->Guard([this] { FDialog->FindBtnOnClick(); });
         Event->accept();
         return;
     case Qt::Key_Delete:
         if (selected)
-            FDialog->PopUpMenuFileDeleteOnClick();
+            FDialog->Guard([this] { FDialog->PopUpMenuFileDeleteOnClick(); });
         Event->accept();
         return;
     default:
@@ -445,7 +459,7 @@ void TplFileDialogListView::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     QTableView::mouseDoubleClickEvent(Event);
     if (FDialog->SelectedRow() >= 0)
-        FDialog->CloseWith(1);
+        FDialog->Guard([this] { FDialog->CloseWith(1); });
 }
 
 // ---- TplCustomFileDialog ----
@@ -492,8 +506,8 @@ void TplCustomFileDialog::Loaded()
     FPopFileRename->setObjectName(QStringLiteral("PopFileRename"));
     FPopFileDelete = FPopupMenu->addAction(QStringLiteral("ファイル削除"));
     FPopFileDelete->setObjectName(QStringLiteral("PopFileDelete"));
-    connect(FPopFileRename, &QAction::triggered, this, [this] { PopUpMenuFileRenameOnClick(); });
-    connect(FPopFileDelete, &QAction::triggered, this, [this] { PopUpMenuFileDeleteOnClick(); });
+    connect(FPopFileRename, &QAction::triggered, this, [this] { Guard([this] { PopUpMenuFileRenameOnClick(); }); });
+    connect(FPopFileDelete, &QAction::triggered, this, [this] { Guard([this] { PopUpMenuFileDeleteOnClick(); }); });
 
     auto *layout = new QVBoxLayout(FDialogForm);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -534,9 +548,11 @@ void TplCustomFileDialog::Loaded()
     FListView->setFont(FFont);
     FListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) {
-        PopUpMenuOnPopup();
-        if (FPopFileRename->isVisible() || FPopFileDelete->isVisible())
-            FPopupMenu->exec(FListView->viewport()->mapToGlobal(Pos));
+        Guard([&] {
+            PopUpMenuOnPopup();
+            if (FPopFileRename->isVisible() || FPopFileDelete->isVisible())
+                FPopupMenu->exec(FListView->viewport()->mapToGlobal(Pos));
+        });
     });
     connect(FListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ListSelectionChanged(); });
@@ -572,12 +588,12 @@ void TplCustomFileDialog::BuildBottomPanel(QWidget *Panel)
     FOKBtn->setFixedSize(75, 26);
     FOKBtn->setDefault(true);
     FOKBtn->setAutoDefault(false);
-    connect(FOKBtn, &QPushButton::clicked, this, [this] { CloseWith(1); });
+    connect(FOKBtn, &QPushButton::clicked, this, [this] { Guard([this] { CloseWith(1); }); });
     FCancelBtn = new QPushButton(QStringLiteral("キャンセル"), Panel);
     FCancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     FCancelBtn->setFixedSize(75, 25);
     FCancelBtn->setAutoDefault(false);
-    connect(FCancelBtn, &QPushButton::clicked, this, [this] { CloseWith(2); });
+    connect(FCancelBtn, &QPushButton::clicked, this, [this] { Guard([this] { CloseWith(2); }); });
     layout->addWidget(FOKBtn);
     layout->addWidget(FCancelBtn);
 }
@@ -609,8 +625,8 @@ void TplCustomFileDialog::BuildTopPanel(QWidget *Panel)
     };
     FFindBtn = makeButton(QStringLiteral("FindBtn"), QStringLiteral("絞込み表示"), QStyle::SP_FileDialogContentsView);
     FFolderBtn = makeButton(QStringLiteral("FolderBtn"), QStringLiteral("フォルダ選択"), QStyle::SP_DirOpenIcon);
-    connect(FFindBtn, &QToolButton::clicked, this, [this] { FindBtnOnClick(); });
-    connect(FFolderBtn, &QToolButton::clicked, this, [this] { FolderBtnOnClick(); });
+    connect(FFindBtn, &QToolButton::clicked, this, [this] { Guard([this] { FindBtnOnClick(); }); });
+    connect(FFolderBtn, &QToolButton::clicked, this, [this] { Guard([this] { FolderBtnOnClick(); }); });
     const bool find = FOptions.count(TplDialogOption::doFindBtn) > 0;
     const bool folder = FOptions.count(TplDialogOption::doFolderBtn) > 0;
     FFindBtn->setVisible(find);
@@ -645,23 +661,45 @@ bool TplCustomFileDialog::Execute()
     FDialogForm->move(FFormLeft, FFormTop);
     FDialogForm->resize(FFormWidth, FFormHeight);
     FModalResult = 0;
+    FError = nullptr;
     FItemList = std::make_unique<TplFileDialogDataList>();
-
-    struct TEnd
     {
-        TplCustomFileDialog *Self;
-        ~TEnd()
+        struct TEnd
         {
-            Self->FModel->Reset([this] { Self->FItemList.reset(); });
-        }
-    } end{this};
-    FDialogForm->exec();
+            TplCustomFileDialog *Self;
+            ~TEnd()
+            {
+                Self->FModel->Reset([this] { Self->FItemList.reset(); });
+            }
+        } end{this};
+        FDialogForm->exec();
+    }
 
     FFormLeft = FDialogForm->x();
     FFormTop = FDialogForm->y();
     FFormWidth = FDialogForm->width();
     FFormHeight = FDialogForm->height();
+    if (FError)
+        std::rethrow_exception(std::exchange(FError, nullptr));
     return FModalResult == 1;
+}
+
+void TplCustomFileDialog::Guard(const std::function<void()> &Step)
+{
+    try {
+        Step();
+    } catch (...) {
+        // An error from a caller's event must not cross the event loop: the
+        // form closes and Execute raises it once the list is gone.
+        if (FError)
+            return;
+        FError = std::current_exception();
+        if (FDialogForm)
+            QTimer::singleShot(0, FDialogForm, [form = FDialogForm] {
+                if (form)
+                    form->done(2);
+            });
+    }
 }
 
 void TplCustomFileDialog::GetFilesList()
@@ -787,12 +825,17 @@ int TplCustomFileDialog::SelectedRow() const
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
-void TplCustomFileDialog::SelectRow(int Row)
+void TplCustomFileDialog::SelectRow(int Row, bool Scroll)
 {
     const QModelIndex index = FModel->index(Row, 0);
+    // The view follows its current item unless told otherwise.
+    const bool autoScroll = FListView->hasAutoScroll();
+    FListView->setAutoScroll(Scroll);
     FListView->selectionModel()->setCurrentIndex(index,
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    FListView->scrollTo(index);
+    FListView->setAutoScroll(autoScroll);
+    if (Scroll)
+        FListView->scrollTo(index);
 }
 
 void TplCustomFileDialog::FileEditOnChange()
@@ -907,8 +950,9 @@ void TplCustomFileDialog::FolderBtnOnClick()
                 FListView->scrollTo(FModel->index(top, 0), QAbstractItemView::PositionAtTop);
             }
             if (selected >= 0 && selected < FItemList->Count()) {
+                // Selecting must not scroll away from the restored top row.
                 FListView->clearSelection();
-                SelectRow(selected);
+                SelectRow(selected, false);
                 FListView->setFocus();
             } else {
                 FListView->clearSelection();

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -192,6 +193,7 @@ private:
     void SetDialogPosition();
     void RememberDialogRect();
     void SelectionChanged(const QString &Path);
+    void Guard(const std::function<void()> &Step);
 
     QString FAboutVCL = QStringLiteral("Version 9.03");
     QPointer<QDialog> FHandle;
@@ -209,6 +211,7 @@ private:
     int FFormWidth = FormWidthDefault;
     int FFormHeight = FormHeightDefault;
     TDialog *FDialog = nullptr; // valid during Execute
+    bool FFailed = false;       // a caller's event raised an error
 };
 
 // ---- File open and save dialogs ----
@@ -440,7 +443,9 @@ private:
     void CloseWith(int Result);
     void ShowInfo(const QString &Text);
     int SelectedRow() const;
-    void SelectRow(int Row);
+    void SelectRow(int Row, bool Scroll = true);
+    // Runs Step; an error closes the form and is raised again by Execute.
+    void Guard(const std::function<void()> &Step);
     void FitColumn();
     int IconIndexOf(TplFileDialogDataListItem *Item);
 
@@ -491,6 +496,7 @@ private:
     QString FDirectoryLabelText;
     // The files listed while the dialog is shown.
     std::unique_ptr<TplFileDialogDataList> FItemList;
+    std::exception_ptr FError;
 };
 
 class TplOpenDialog final : public TplCustomFileDialog

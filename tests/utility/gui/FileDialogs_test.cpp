@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
 // Readable failure output for texts and lists of texts.
 inline void PrintTo(const QString &Text, std::ostream *Out)
@@ -519,12 +520,18 @@ TEST_F(FileDialogs, FolderButtonFollowsTheBrowseSelectionAndCancelRestores)
 
     QStringList whileBrowsing;
     QString browseCaption;
-    int selectedBefore = -1, selectedAfter = -2;
+    QPoint browsePos, expectedBrowsePos;
+    int selectedBefore = -1, selectedAfter = -2, topBefore = -1, topAfter = -2;
     WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
         Select(dialog, 5);
+        dialog.ListView()->scrollTo(dialog.ListView()->model()->index(20, 0), QAbstractItemView::PositionAtTop);
         selectedBefore = Selected(dialog);
+        topBefore = dialog.ListView()->rowAt(0);
+        // The browse dialog opens with its right edge on the form's.
+        expectedBrowsePos = QPoint(Window->x() + Window->width() - 371, Window->y() + 40);
         WhenShown(QStringLiteral("BrowseFolderDialog"), [&](QWidget *Browse) {
             browseCaption = Browse->windowTitle();
+            browsePos = Browse->pos();
             auto *tree = Child<QTreeView>(Browse, "TreeView");
             auto *model = static_cast<QFileSystemModel *>(tree->model());
             tree->setCurrentIndex(model->index(two.path()));
@@ -533,6 +540,7 @@ TEST_F(FileDialogs, FolderButtonFollowsTheBrowseSelectionAndCancelRestores)
         });
         QTest::mouseClick(Child<QToolButton>(Window, "FolderBtn"), Qt::LeftButton);
         selectedAfter = Selected(dialog);
+        topAfter = dialog.ListView()->rowAt(0);
         EXPECT_EQ(Rows(dialog).size(), 40);
         EXPECT_EQ(dialog.Directory(), one.path());
 
@@ -551,6 +559,9 @@ TEST_F(FileDialogs, FolderButtonFollowsTheBrowseSelectionAndCancelRestores)
     EXPECT_EQ(browseCaption, QStringLiteral("フォルダを選ぶ"));
     EXPECT_EQ(whileBrowsing, QStringList{"other"});
     EXPECT_EQ(selectedAfter, selectedBefore);
+    EXPECT_EQ(topBefore, 20);
+    EXPECT_EQ(topAfter, topBefore);
+    EXPECT_EQ(browsePos, expectedBrowsePos);
     EXPECT_EQ(dialog.Directory(), two.path());
     EXPECT_EQ(dialog.FilePath(), two.filePath(QStringLiteral("other.txt")));
 }
@@ -709,4 +720,97 @@ TEST(BrowseFolder, CentresFirstThenReopensWhereTheUserLeftIt)
     EXPECT_FALSE(browse.Execute());
     EXPECT_EQ(second, QRect(30, 20, 500, 400));
     EXPECT_EQ(secondCaption, QStringLiteral("出力先フォルダ"));
+}
+
+TEST_F(FileDialogs, TheTopPanelShowsTheFolderOrTheListedText)
+{
+    Touch(FDir, QStringLiteral("a.txt"));
+    Touch(FDir, QStringLiteral("b.txt"));
+    struct Case
+    {
+        bool DisplayDirectory;
+        TplDialogOptions Options;
+        const char *ListedText;
+        bool PanelVisible;
+        QString Label;
+    };
+    const Case cases[] = {
+        {false, {}, "", false, QString()},
+        {true, {}, "", true, Folder()},
+        {false, {TplDialogOption::doFindBtn}, "2 files", true, QString()},
+        {true, {TplDialogOption::doFolderBtn}, "2 files", true, QStringLiteral("2 files")},
+    };
+    for (const Case &c : cases) {
+        TplOpenDialog dialog;
+        dialog.SetDirectory(Folder());
+        dialog.SetFileExt(QStringLiteral(".txt"));
+        dialog.SetDisplayDirectory(c.DisplayDirectory);
+        dialog.SetOptions(c.Options);
+        int listedCount = -1;
+        dialog.OnFileListed = [&](TplCustomFileDialog *, const QString &Directory, int Count,
+                                  TplFileDialogDataList *ItemList, QString &Text) {
+            EXPECT_EQ(Directory, Folder());
+            EXPECT_EQ(ItemList->Count(), Count);
+            listedCount = Count;
+            Text = QString::fromLatin1(c.ListedText);
+        };
+        bool panelVisible = false;
+        QString label;
+        WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
+            panelVisible = Child<QWidget>(Window, "TopPanel")->isVisible();
+            label = Child<QLabel>(Window, "DirectoryLabel")->text();
+            static_cast<QDialog *>(Window)->reject();
+        });
+        dialog.Execute();
+        EXPECT_EQ(listedCount, 2);
+        EXPECT_EQ(panelVisible, c.PanelVisible) << c.ListedText;
+        EXPECT_EQ(label, c.Label) << c.ListedText;
+    }
+}
+
+TEST_F(FileDialogs, AnErrorInAnEventClosesTheFormAndReachesTheCaller)
+{
+    Touch(FDir, QStringLiteral("a.txt"));
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TplOpenDialog &)> Arm;
+        std::function<void(TplOpenDialog &)> Act;
+    };
+    const auto boom = [] { throw std::runtime_error("boom"); };
+    const Case cases[] = {
+        {"show", [&](TplOpenDialog &D) { D.OnShow = [&](TplCustomFileDialog *) { boom(); }; }, nullptr},
+        {"delete",
+         [&](TplOpenDialog &D) { D.OnBeforeDelete = [&](TplCustomFileDialog *, const QString &, bool &) { boom(); }; },
+         [](TplOpenDialog &D) { QTest::keyClick(D.ListView(), Qt::Key_Delete); }},
+        {"close",
+         [&](TplOpenDialog &D) { D.OnBeforeClose = [&](TplCustomFileDialog *, const QString &, bool &) { boom(); }; },
+         [](TplOpenDialog &D) { QTest::keyClick(D.ListView(), Qt::Key_Return); }},
+    };
+    for (const Case &c : cases) {
+        TplOpenDialog dialog;
+        dialog.SetDirectory(Folder());
+        dialog.SetFileExt(QStringLiteral(".txt"));
+        c.Arm(dialog);
+        if (c.Act)
+            WhenShown(QStringLiteral("DialogForm"), [&](QWidget *) { c.Act(dialog); });
+        EXPECT_THROW(dialog.Execute(), std::runtime_error) << c.Name;
+        EXPECT_FALSE(dialog.DialogForm()->isVisible()) << c.Name;
+        EXPECT_EQ(dialog.ListView()->model()->rowCount(), 0) << c.Name;
+        EXPECT_TRUE(FDir.exists(QStringLiteral("a.txt")));
+    }
+}
+
+TEST(BrowseFolder, AnErrorInAnEventEndsTheDialogAsCancelled)
+{
+    QTemporaryDir temp;
+    TplBrowseFolder browse(nullptr);
+    browse.SetRootSpecialDir(TplBFSpecialDir::sfNone);
+    browse.SetRootDir(temp.path());
+    browse.OnSelectionChanged = [](TplBrowseFolder *, QWidget *, const QString &, QString &, bool &) {
+        throw std::runtime_error("boom");
+    };
+    EXPECT_FALSE(browse.Execute());
+    EXPECT_EQ(browse.Handle(), nullptr);
+    EXPECT_TRUE(browse.Directory().isEmpty());
 }
