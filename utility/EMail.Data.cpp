@@ -311,11 +311,11 @@ bool TMailData::NotEqual(const IMailData &a, const IMailData &b)
 QString TMailData::ToCommaText(const QString &S)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = S.split(lineBreak);
-    if (!S.isEmpty() && lines.size() > 1 && lines.back().isEmpty())
-        lines.removeLast(); // a break at the very end starts no line
     if (S.isEmpty())
-        lines.clear();
+        return CommaText::Write({});
+    QStringList lines = S.split(lineBreak);
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast(); // a break at the very end starts no line
     return CommaText::Write(lines);
 }
 

@@ -224,7 +224,7 @@ TEST(EMailUtils, B64HeaderEncodeFoldsLongTextIntoWordsThatEachDecodeWhole)
         for (qsizetype i = 1; i < lines.size(); ++i)
             EXPECT_TRUE(lines[i].startsWith(QStringLiteral(" =?"))) << lines[i].toStdString();
         for (const QString &line : lines)
-            EXPECT_EQ(DecodeWords(line, c.codePage).size() > 0, true);
+            EXPECT_FALSE(DecodeWords(line, c.codePage).isEmpty()) << line.toStdString();
         EXPECT_EQ(DecodeWords(encoded, c.codePage), c.text) << encoded.toStdString();
     }
 

@@ -335,7 +335,9 @@ TEST(EMailIni, SaveThenLoadGivesAnEqualMail)
     TIniFile reread;
     reread.SetText(ini.GetText());
     auto loaded = CreateMailData();
+    const auto sender = loaded->GetFrom();
     loaded->LoadFromIni(reread, QStringLiteral("mail"));
+    EXPECT_EQ(loaded->GetFrom().get(), sender.get()); // the sender is filled in place
     EXPECT_TRUE(loaded->Equal(mail)) << ini.GetText().toStdString();
     EXPECT_EQ(loaded->GetBody(), mail->GetBody());
     EXPECT_EQ(loaded->GetSubject(), mail->GetSubject());
