@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -813,4 +814,79 @@ TEST(BrowseFolder, AnErrorInAnEventEndsTheDialogAsCancelled)
     EXPECT_FALSE(browse.Execute());
     EXPECT_EQ(browse.Handle(), nullptr);
     EXPECT_TRUE(browse.Directory().isEmpty());
+}
+
+namespace {
+
+// Opens the list's context menu and returns the texts of its visible items;
+// empty when no menu shows.
+QStringList ContextMenuItems(TplCustomFileDialog &Dialog)
+{
+    QStringList items;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                if (action->isVisible())
+                    items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            menu->close();
+        }
+    });
+    closer.start(10);
+    QWidget *viewport = Dialog.ListView()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &event);
+    return items;
+}
+
+} // namespace
+
+TEST_F(FileDialogs, ContextMenuOffersRenameAndDeleteOnlyForASelectedFile)
+{
+    Touch(FDir, QStringLiteral("a.txt"));
+    TplOpenDialog dialog;
+    dialog.SetDirectory(Folder());
+    dialog.SetFileExt(QStringLiteral(".txt"));
+    QStringList withSelection, without;
+    WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
+        withSelection = ContextMenuItems(dialog);
+        dialog.ListView()->clearSelection();
+        without = ContextMenuItems(dialog);
+        static_cast<QDialog *>(Window)->reject();
+    });
+    dialog.Execute();
+    EXPECT_EQ(withSelection, (QStringList{QStringLiteral("ファイル名変更"), QStringLiteral("ファイル削除")}));
+    EXPECT_TRUE(without.isEmpty());
+}
+
+TEST_F(FileDialogs, CallerEventsCanReplaceTheFindAndRenameSteps)
+{
+    for (const char *name : {"apple.txt", "banana.txt"})
+        Touch(FDir, QString::fromLatin1(name));
+    TplOpenDialog dialog;
+    dialog.SetDirectory(Folder());
+    dialog.SetFileExt(QStringLiteral(".txt"));
+    // The caller supplies the filter itself; no input box shows.
+    dialog.OnFindBtnClick = [](TplCustomFileDialog *, const QString &, bool &DefautEvent, QString &AndFindText) {
+        AndFindText = QStringLiteral("nan");
+        DefautEvent = false;
+    };
+    QString renameAsked;
+    dialog.OnReNameMenuClick = [&](TplCustomFileDialog *, const QString &FilePath, bool &Action) {
+        renameAsked = FilePath;
+        Action = false;
+    };
+    bool editorOpened = true;
+    WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
+        QTest::keyClick(dialog.ListView(), Qt::Key_F3);
+        EXPECT_EQ(QApplication::activeModalWidget(), Window);
+        Select(dialog, 0);
+        QTest::keyClick(dialog.ListView(), Qt::Key_F2);
+        editorOpened = dialog.ListView()->findChild<QLineEdit *>(QStringLiteral("RenameEdit")) != nullptr;
+        static_cast<QDialog *>(Window)->reject();
+    });
+    dialog.Execute();
+    EXPECT_EQ(dialog.AndFindText(), QStringLiteral("nan"));
+    EXPECT_EQ(renameAsked, FDir.filePath(QStringLiteral("apple.txt")));
+    EXPECT_FALSE(editorOpened);
 }
