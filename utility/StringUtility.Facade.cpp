@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "utility/MECSUtils.h"
 #include "utility/Utility.Common.h"
+#include "utility/Utility.Windows.h"
 
 using Utility::Common::TStringUtils;
 
@@ -206,6 +207,41 @@ Utility::Common::ITempFilePtr TUtility::CreateTempFile(const QString &Extension)
 Utility::Common::ITempFilePtr TUtility::CreateTempFile(const QString &SourceFileName, const QString &FileName)
 {
     return Utility::Common::CreateTempFile(SourceFileName, FileName);
+}
+
+QString TUtility::HtmlEscape(const QString &S)
+{
+    return MecsHTMLEncode(S);
+}
+
+QString TUtility::HTMLUnescape(const QString &S)
+{
+    return MecsHTMLDecode(S);
+}
+
+QString TUtility::Convert(const QString &Text, std::uint32_t dwMapFlags)
+{
+    return Utility::Windows::TStringUtils::Convert(Text, dwMapFlags);
+}
+
+RawByteString TUtility::ToIEConv(const RawByteString &S, std::uint16_t FromCodePage, std::uint16_t ToCodePage)
+{
+    return Utility::Windows::TStringUtils::ToIEConv(S, FromCodePage, ToCodePage);
+}
+
+QString TUtility::GetErrorMessage(std::uint32_t ErrorID)
+{
+    return Utility::Windows::TSystemError::GetErrorMessage(ErrorID);
+}
+
+QString TUtility::GetLastErrorMessage()
+{
+    return Utility::Windows::TSystemError::GetLastErrorMessage();
+}
+
+TStringDynArray TUtility::ParseCommandLine(const QString &S)
+{
+    return Utility::Windows::TCreateProcess::ParseCommandLine(S);
 }
 
 // ---- Thin members ----

@@ -8,6 +8,7 @@
 #include "platform/TDateTime.h"
 #include "utility/Utility.Common.h"
 #include "utility/Utility.VclUtils.h"
+#include "utility/Utility.Windows.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,9 @@ class QIODevice;
 using TRawByteStringDynArray = std::vector<RawByteString>;
 using TStringDynArray = Utility::Common::TStringDynArray;
 using TIntegerDynArray = std::vector<std::int32_t>;
+
+// The program's version texts (unit StringUtility names the record too).
+using TAppInfo = Utility::Windows::TAppInfo;
 
 // The line-break convention of a text.
 enum TReturnCode
@@ -379,8 +383,22 @@ public:
     static Utility::Common::ITempFilePtr CreateTempFile(const QString &Extension);
     static Utility::Common::ITempFilePtr CreateTempFile(const QString &SourceFileName, const QString &FileName);
 
+    static QString HtmlEscape(const QString &S);
+    static QString HTMLUnescape(const QString &S);
+
     // Needs the GUI part of the library (velliqua_utility_gui).
     static void OpenWebSite(const QString &URL);
+
+    static QString Convert(const QString &Text, std::uint32_t dwMapFlags);
+    static RawByteString ToIEConv(const RawByteString &S, std::uint16_t FromCodePage, std::uint16_t ToCodePage);
+
+    // ---- System services ----
+
+    // The system's text for an error number (errno), trimmed; empty when none.
+    static QString GetErrorMessage(std::uint32_t ErrorID);
+    static QString GetLastErrorMessage();
+    // Arguments by the Windows command-line rules, the first being the program.
+    static TStringDynArray ParseCommandLine(const QString &S);
 
     // ---- Thin members ----
 

@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "support/TestSupport.h"
+#include "utility/MECSUtils.h"
 #include "utility/StringUtility.h"
 
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using TestSupport::Hex;
 using Utility::Common::TStringUtils;
@@ -99,4 +102,16 @@ TEST(FacadeTest, ForwardersReachTheConversionsAndFiles)
         EXPECT_TRUE(QFileInfo::exists(tempName));
     }
     EXPECT_FALSE(QFileInfo::exists(tempName));
+}
+
+TEST(FacadeTest, ForwardersReachTheHtmlAndSystemServices)
+{
+    EXPECT_EQ(TUtility::HtmlEscape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+    EXPECT_EQ(TUtility::HTMLUnescape("&lt;b&gt; &#x3042;&#12354;"), QStringLiteral("<b> ああ"));
+    EXPECT_EQ(TUtility::Convert("A1", LCMAP_FULLWIDTH), QStringLiteral("Ａ１"));
+    EXPECT_EQ(TUtility::ToIEConv(RawByteString(Hex("82 A0")), 932, 65001).bytes, Hex("E3 81 82"));
+    EXPECT_EQ(TUtility::ParseCommandLine(R"(prog "a b" c)"), QStringList({"prog", "a b", "c"}));
+    EXPECT_EQ(TUtility::GetErrorMessage(ENOENT), Utility::Windows::TSystemError::GetErrorMessage(ENOENT));
+    EXPECT_FALSE(TUtility::GetErrorMessage(ENOENT).isEmpty());
+    EXPECT_EQ(QString::fromLatin1(TAppInfo::KeyWordStr[TAppInfo::vrProductName]), "ProductName");
 }
