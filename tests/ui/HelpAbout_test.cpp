@@ -1,0 +1,230 @@
+#include "TModalAnswer.h"
+#include "TScriptedPrompt.h"
+#include "ui/HelpMenu.h"
+#include "ui/TkAppInfo.h"
+#include "ui/UnitFormAboutBox.h"
+#include "ui/UnitFormMain.h"
+#include "utility/Utility.Windows.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using Utility::Windows::IWebPageOpener;
+using Utility::Windows::TShell;
+
+// Records the web pages handed to the browser instead of opening them.
+class TWebPageRecorder final : public IWebPageOpener
+{
+public:
+    QStringList Opened;
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url.toString();
+        return true;
+    }
+};
+
+// Puts recorders in place of the browser for web pages and for the help.
+class HelpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Web = std::make_shared<TWebPageRecorder>();
+        TShell::SetWebPageOpener(Web);
+        Help::SetOpener([this](const QUrl &url) {
+            HelpOpened << url;
+            return true;
+        });
+        ASSERT_TRUE(Dir.isValid());
+        HelpFile = Dir.filePath(QStringLiteral("index.html"));
+        QFile file(HelpFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        Help::SetHelpFile(HelpFile);
+    }
+
+    void TearDown() override
+    {
+        TShell::SetWebPageOpener(nullptr);
+        Help::SetOpener({});
+        Help::SetHelpFile({});
+    }
+
+    static QStringList Captions(const QMenu &menu)
+    {
+        QStringList captions;
+        for (const QAction *action : menu.actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return captions;
+    }
+
+    QTemporaryDir Dir;
+    QString HelpFile;
+    std::shared_ptr<TWebPageRecorder> Web;
+    QList<QUrl> HelpOpened;
+};
+
+TEST_F(HelpTest, MenuGetsHelpSeparatorAndTheGivenPages)
+{
+    const QString product = QStringLiteral("製品ページ");
+    const QString newsletter = QStringLiteral("バージョンアップお知らせメールマガジン");
+    struct Case
+    {
+        const char *name;
+        QString productUrl, newsletterUrl;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"both",
+         QStringLiteral("https://p.example/"),
+         QStringLiteral("https://n.example/"),
+         {QStringLiteral("ヘルプ"), QStringLiteral("-"), product, newsletter}},
+        {"no product page",
+         {},
+         QStringLiteral("https://n.example/"),
+         {QStringLiteral("ヘルプ"), QStringLiteral("-"), newsletter}},
+        {"none", {}, {}, {QStringLiteral("ヘルプ"), QStringLiteral("-")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        BuildHelpMenu(&menu, c.productUrl, c.newsletterUrl);
+        EXPECT_EQ(Captions(menu), c.captions);
+        for (QAction *action : menu.actions())
+            EXPECT_EQ(action->parent(), &menu);
+    }
+}
+
+TEST_F(HelpTest, WebPageEntriesOpenTheirAddressWithTheirHint)
+{
+    QMenu menu;
+    BuildHelpMenu(&menu, QStringLiteral("https://p.example/"), QStringLiteral("https://n.example/news"));
+    const QList<QAction *> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[2]->toolTip(), QStringLiteral("WEB上の製品案内ページを表示します。"));
+    EXPECT_EQ(actions[3]->toolTip(),
+              QStringLiteral("WEB上のバージョンアップお知らせメールマガジン案内ページを表示します。"));
+    actions[2]->trigger();
+    actions[3]->trigger();
+    EXPECT_EQ(Web->Opened,
+              (QStringList{QStringLiteral("https://p.example/"), QStringLiteral("https://n.example/news")}));
+    EXPECT_TRUE(HelpOpened.isEmpty());
+}
+
+TEST_F(HelpTest, OnlyWebAddressesAreOpened)
+{
+    TActionShowWebPage local(nullptr, QStringLiteral("file:///etc/passwd"), QStringLiteral("hint"),
+                             QStringLiteral("caption"));
+    local.trigger();
+    EXPECT_TRUE(Web->Opened.isEmpty());
+}
+
+TEST_F(HelpTest, HelpEntryOpensTheTableOfContents)
+{
+    TActionHelpShowTableOfContents action(nullptr);
+    EXPECT_EQ(action.text(), QStringLiteral("ヘルプ"));
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(action.toolTip(), QStringLiteral("ヘルプを表示します。"));
+    action.trigger();
+    ASSERT_EQ(HelpOpened.size(), 1);
+    EXPECT_EQ(HelpOpened[0], QUrl::fromLocalFile(HelpFile));
+    EXPECT_TRUE(Web->Opened.isEmpty());
+}
+
+TEST_F(HelpTest, MissingHelpFileOpensNothing)
+{
+    Help::SetHelpFile({});
+    // The test program's folder has no help pages beside it.
+    if (!Help::HelpFile().isEmpty())
+        GTEST_SKIP() << "help pages found beside the test program";
+    EXPECT_FALSE(Help::ShowTopic());
+    EXPECT_TRUE(HelpOpened.isEmpty());
+}
+
+TEST(AppInfo, VersionStringsByKey)
+{
+    const TkAppInfo info;
+    struct Case
+    {
+        int key;
+        QString value;
+    };
+    const QString version = QStringLiteral(VELLIQUA_VERSION);
+    const Case cases[] = {
+        {TkAppInfo::Comments, {}},
+        {TkAppInfo::FileVersion, version},
+        {TkAppInfo::ProductName, QStringLiteral("Velliqua")},
+        {TkAppInfo::ProductVersion, version},
+        {TkAppInfo::PrivateBuild, {}},
+        {-1, {}},
+        {11, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(info.GetVersionInfo(c.key), c.value);
+    }
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_FALSE(info.GetVersionInfo(TkAppInfo::LegalCopyright).isEmpty());
+}
+
+TEST_F(HelpTest, AboutBoxShowsTheVersionTextsAndOpensTheProductPage)
+{
+    TFormAboutBox box(nullptr);
+    const TkAppInfo info;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(box.ProductName->text(), QStringLiteral("Velliqua"));
+    EXPECT_EQ(box.Version->text(), info.GetVersionInfo(TkAppInfo::FileVersion));
+    EXPECT_EQ(box.Copyright->text(), QStringLiteral("(C)") + info.GetVersionInfo(TkAppInfo::LegalCopyright));
+    EXPECT_EQ(box.LabelUrl->text(), TkAppInfo::ProductPageUrl());
+
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(box.LabelUrl, Qt::LeftButton);
+    EXPECT_EQ(Web->Opened, QStringList{TkAppInfo::ProductPageUrl()});
+}
+
+TEST_F(HelpTest, MainWindowHelpMenuAndF1)
+{
+    auto prompt = std::make_shared<TScriptedPrompt>();
+    TFormMain form(prompt);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    EXPECT_EQ(Captions(*form.MenuHelp),
+              (QStringList{QStringLiteral("バージョン情報(&V)"), QStringLiteral("ヘルプ"), QStringLiteral("-"),
+                           QStringLiteral("製品ページ"), QStringLiteral("バージョンアップお知らせメールマガジン")}));
+
+    QTest::keyClick(&form, Qt::Key_F1);
+    ASSERT_EQ(HelpOpened.size(), 1);
+    EXPECT_EQ(HelpOpened[0], QUrl::fromLocalFile(HelpFile));
+
+    QString version;
+    TModalAnswer<TFormAboutBox> answer([&](TFormAboutBox *box) {
+        version = box->Version->text();
+        box->OKButton->click();
+    });
+    form.ActionHelpVersion->trigger();
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(version, QStringLiteral(VELLIQUA_VERSION));
+}
+
+} // namespace
