@@ -5,6 +5,7 @@
 // filter, rename and delete). The bodies need a display and live in the GUI
 // part of the library (velliqua_utility_gui). User-interface thread only.
 
+#include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <QObject>
@@ -19,7 +20,6 @@
 #include <set>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
