@@ -90,16 +90,16 @@ void TSendMailer::ConnectPop(const QString &Host, int Port, const QString &UserN
                              int WaitMiniSecond)
 {
     if (Port < 1 || Port > 65535)
-        throw EPop3Error(QStringLiteral("POP3: invalid port %1").arg(Port));
+        throw EPop3Error(QStringLiteral("POP3サーバーのポート番号が正しくありません: %1").arg(Port));
     const QString url = Pop3Url(Host, Port);
     if (url.isEmpty())
-        throw EPop3Error(QStringLiteral("POP3: invalid host name \"%1\"").arg(Host));
+        throw EPop3Error(QStringLiteral("POP3サーバーのホスト名が正しくありません: \"%1\"").arg(Host));
     if (HasLineBreakOrNul(UserName) || HasLineBreakOrNul(Password))
-        throw EPop3Error(QStringLiteral("POP3: the user name or password holds a line break"));
+        throw EPop3Error(QStringLiteral("POP3のユーザー名とパスワードには改行文字を使えません。"));
 
     TCurlHandle curl(curl_easy_init());
     if (!curl)
-        throw EPop3Error(QStringLiteral("POP3: cannot start a connection"));
+        throw EPop3Error(QStringLiteral("POP3の接続を準備できませんでした。"));
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray user = UserName.toUtf8();

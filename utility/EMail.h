@@ -23,6 +23,8 @@ namespace EMail {
 VELLIQUA_EXCEPTION(EPop3Error, Exception)
 
 // ---- Addresses and attachments ----
+// Handles are shared: a pair, an attachment or a mail lives as long as one
+// holder keeps it. Handles given to these classes are never null.
 
 class IMailAddressPair;
 class IMailDataAttached;

@@ -166,24 +166,28 @@ TEST(EMailPop3, FailuresRaiseWithoutThePassword)
 
 TEST(EMailPop3, RefusesTextsThatWouldChangeTheAddressOrTheProtocolLines)
 {
+    TPop3Responder server;
+    const int port = server.Port();
+    const QString badHost = QStringLiteral("POP3サーバーのホスト名が正しくありません: \"%1\"");
+    const QString badPort = QStringLiteral("POP3サーバーのポート番号が正しくありません: %1");
+    const QString lineBreak = QStringLiteral("POP3のユーザー名とパスワードには改行文字を使えません。");
     struct Case
     {
         QString host;
         int port;
         QString user;
         QString password;
+        QString message;
     };
-    TPop3Responder server;
-    const int port = server.Port();
     const Case cases[] = {
-        {QStringLiteral("evil@127.0.0.1"), port, User, Password},
-        {QStringLiteral("127.0.0.1/INBOX"), port, User, Password},
-        {QString(), port, User, Password},
-        {QStringLiteral("127.0.0.1"), 0, User, Password},
-        {QStringLiteral("127.0.0.1"), 70000, User, Password},
-        {QStringLiteral("127.0.0.1"), port, QStringLiteral("shop\r\nDELE 1"), Password},
-        {QStringLiteral("127.0.0.1"), port, User, Password + QStringLiteral("\nDELE 1")},
-        {QStringLiteral("127.0.0.1"), port, User, Password + QChar(0)},
+        {QStringLiteral("evil@127.0.0.1"), port, User, Password, badHost.arg("evil@127.0.0.1")},
+        {QStringLiteral("127.0.0.1/INBOX"), port, User, Password, badHost.arg("127.0.0.1/INBOX")},
+        {QString(), port, User, Password, badHost.arg(QString())},
+        {QStringLiteral("127.0.0.1"), 0, User, Password, badPort.arg(0)},
+        {QStringLiteral("127.0.0.1"), 70000, User, Password, badPort.arg(70000)},
+        {QStringLiteral("127.0.0.1"), port, QStringLiteral("shop\r\nDELE 1"), Password, lineBreak},
+        {QStringLiteral("127.0.0.1"), port, User, Password + QStringLiteral("\nDELE 1"), lineBreak},
+        {QStringLiteral("127.0.0.1"), port, User, Password + QChar(0), lineBreak},
     };
     TSendMailer mailer;
     for (const Case &c : cases) {
@@ -191,7 +195,7 @@ TEST(EMailPop3, RefusesTextsThatWouldChangeTheAddressOrTheProtocolLines)
             mailer.ConnectPop(c.host, c.port, c.user, c.password, 0);
             ADD_FAILURE() << c.host.toStdString() << " " << c.user.toStdString();
         } catch (const EPop3Error &e) {
-            EXPECT_FALSE(e.Message().contains(Password)) << e.what();
+            EXPECT_EQ(e.Message(), c.message);
         }
     }
     EXPECT_FALSE(server.Connected());
