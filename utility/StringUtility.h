@@ -20,6 +20,10 @@
 
 class QIODevice;
 
+namespace EMail {
+struct TMailMessage;
+}
+
 using TRawByteStringDynArray = std::vector<RawByteString>;
 using TStringDynArray = Utility::Common::TStringDynArray;
 using TIntegerDynArray = std::vector<std::int32_t>;
@@ -415,4 +419,26 @@ public:
     static void StringListSwap(QStringList &Strings, int Index1, int Index2);
     // The low byte of each UTF-16 unit.
     static RawByteString UniToRaw(const QString &Text);
+};
+
+// A second entry point to the mail text functions of unit EMail, which each
+// member passes its arguments on to.
+struct TMailUtils final
+{
+    TMailUtils() = delete;
+
+    static QString GetMailAddress(const QString &S);
+    static void GetMailAddressAll(const QString &S, QStringList &List);
+    static QStringList ToBodyStringArray(const QStringList &Strings);
+    static QString GetMailName(const QString &S);
+    static TDateTime ConvertDateTime(const QString &S);
+    static bool IsMailAddress(const QString &S);
+    static QString GenerateMessageId(const QString &MailAddress, int SequenceNumber, TDateTime DateTime);
+    static TDateTime ConvertDateTime_RFC2822(const QString &S);
+    static QString DateToStrRFC2822(TDateTime DateTime);
+    static QString B64HeaderEncode(const QString &S, int CodePage);
+    // The outward JIS X 0208 mapping fix, as the mail unit applies it.
+    static QString ConvertJis(const QString &Str);
+    static QString ConvertCharSet(const QString &Str, int CodePage);
+    static void EncodeIdMessage(EMail::TMailMessage &IdMessage);
 };

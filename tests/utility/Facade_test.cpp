@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "support/TestSupport.h"
+#include "utility/EMail.h"
 #include "utility/MECSUtils.h"
 #include "utility/StringUtility.h"
 
@@ -114,4 +115,20 @@ TEST(FacadeTest, ForwardersReachTheHtmlAndSystemServices)
     EXPECT_EQ(TUtility::GetErrorMessage(ENOENT), Utility::Windows::TSystemError::GetErrorMessage(ENOENT));
     EXPECT_FALSE(TUtility::GetErrorMessage(ENOENT).isEmpty());
     EXPECT_EQ(QString::fromLatin1(TAppInfo::KeyWordStr[TAppInfo::vrProductName]), "ProductName");
+}
+
+TEST(FacadeTest, MailUtilsPassOnToTheMailUnit)
+{
+    EXPECT_EQ(TMailUtils::GetMailAddress("Taro <taro@example.jp>"), "taro@example.jp");
+    EXPECT_TRUE(TMailUtils::IsMailAddress("taro@example.jp"));
+    EXPECT_FALSE(TMailUtils::IsMailAddress("taro example.jp"));
+    QStringList all{"a@example.jp"};
+    TMailUtils::GetMailAddressAll("a@example.jp, b@example.jp", all);
+    EXPECT_EQ(all, QStringList({"a@example.jp", "b@example.jp"}));
+    // A wave dash and a minus sign as Windows writes them, which JIS holds in other forms.
+    const QString text = QStringLiteral("\uFF5E\uFF0D\u2225");
+    EXPECT_EQ(TMailUtils::ConvertJis(text).at(0), QChar(0x301C));
+    EXPECT_EQ(TMailUtils::ConvertJis(text), EMail::TMailUtils::ConvertJis(text));
+    EXPECT_EQ(TMailUtils::ConvertCharSet(text, 50220), EMail::TMailUtils::ConvertJis(text));
+    EXPECT_EQ(TMailUtils::ConvertCharSet(text, 65001), text);
 }
