@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -652,12 +652,11 @@ void TFormFtpDir::StopWorker()
         QThread::currentThread()->quit();
     });
     // Serve the worker's calls on this thread until it has ended; a bare wait
-    // could deadlock on a call it is blocked in.
-    QEventLoop loop;
-    connect(&worker->FThread, &QThread::finished, &loop, &QEventLoop::quit);
-    if (!worker->FThread.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->FThread.wait();
+    // could deadlock on a call it is blocked in. The calls are delivered
+    // directly: a nested event loop does not deliver posted calls when the
+    // close itself came from one.
+    while (!worker->FThread.wait(QDeadlineTimer(20)))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     // Calls it queued on its way out refer to a worker that is gone.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     FWorker.reset();

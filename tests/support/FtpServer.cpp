@@ -1,0 +1,83 @@
+#include "FtpServer.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace TestSupport {
+
+namespace {
+
+int FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+TFtpServer::TFtpServer(const QString &root, const QString &user, const QString &password)
+    : FRoot(root), FUser(user), FPassword(password)
+{}
+
+TFtpServer::~TFtpServer()
+{
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+bool TFtpServer::Start()
+{
+    // The port may be taken between the probe and the server's bind: try a
+    // few times.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        FPort = FreePort();
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                        QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort), QStringLiteral("-d"),
+                        FRoot, QStringLiteral("-w"), QStringLiteral("-u"), FUser, QStringLiteral("-P"), FPassword,
+                        QStringLiteral("-D")});
+        if (!FProcess.waitForStarted(10000)) {
+            FError = FProcess.errorString();
+            return false;
+        }
+        const QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && FProcess.state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
+            if (socket.waitForConnected(500)) {
+                socket.disconnectFromHost();
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+        FLog += FProcess.readAll();
+    }
+    FError = QStringLiteral("pyftpdlib did not start: ") + QString::fromUtf8(FLog);
+    return false;
+}
+
+QStringList TFtpServer::Commands()
+{
+    FProcess.waitForReadyRead(50);
+    FLog += FProcess.readAll();
+    QStringList commands;
+    static const QRegularExpression received(QStringLiteral(R"(\] <- (.*)$)"));
+    for (const QByteArray &line : FLog.split('\n')) {
+        const QRegularExpressionMatch m = received.match(QString::fromUtf8(line).trimmed());
+        if (m.hasMatch())
+            commands << m.captured(1);
+    }
+    return commands;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// A real FTP server (pyftpdlib) on 127.0.0.1 and a free port, serving one
+// folder with write access for one user. Its debug log records every command
+// it received, so tests can check what was and was not sent.
+class TFtpServer final
+{
+public:
+    TFtpServer(const QString &root, const QString &user, const QString &password);
+    ~TFtpServer();
+    TFtpServer(const TFtpServer &) = delete;
+    TFtpServer &operator=(const TFtpServer &) = delete;
+
+    // Starts the server and waits until it accepts connections; false (with
+    // the reason in Error()) when it does not come up.
+    bool Start();
+    int Port() const { return FPort; }
+    QString Error() const { return FError; }
+
+    // The commands received so far, e.g. "CWD /a" or "PASS ******" as the
+    // server logs them, in order.
+    QStringList Commands();
+
+private:
+    QString FRoot;
+    QString FUser;
+    QString FPassword;
+    int FPort = 0;
+    QString FError;
+    QProcess FProcess;
+    QByteArray FLog;
+};
+
+} // namespace TestSupport

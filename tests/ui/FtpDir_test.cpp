@@ -1,0 +1,523 @@
+#include "TScriptedPrompt.h"
+#include "TWatchdog.h"
+#include "support/FtpServer.h"
+
+#include "ui/TFtpItem.h"
+#include "ui/UnitFormFtpDir.h"
+#include "utility/FTP.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using TKind = TScriptedPrompt::TKind;
+using TestSupport::TFtpServer;
+
+QStringList Names(const std::vector<TFtpItem> &items)
+{
+    QStringList names;
+    for (const TFtpItem &item : items)
+        names << item.Name;
+    return names;
+}
+
+// ---- listing, sorting and rows ----
+
+TEST(FtpListing, ReadsUnixAndDosLinesAndSkipsTheRest)
+{
+    const QDate today(2026, 12, 12);
+    const QByteArray listing = "total 12\r\n"
+                               "drwxr-xr-x   2 user     group        4096 Dec 10 09:05 www\r\n"
+                               "-rw-r--r--   1 user     group         123 Jan 02  2025 my page.html\r\n"
+                               "lrwxrwxrwx   1 user     group           3 Dec 13 08:00 up -> ../x\r\n"
+                               "-rw-r--r--   1 user   99999999999 Mar  5 23:59 nogroup.txt\r\n"
+                               "drwxr-xr-x   2 user     group        4096 Dec 10 09:05 .\r\n"
+                               "12-11-26  03:11PM       <DIR>          dosdir\r\n"
+                               "01-02-26  12:05AM                 1234 dos file.txt\r\n"
+                               "\r\n"
+                               "garbage line\r\n";
+    const std::vector<TFtpListEntry> entries = ParseFtpListing(listing, today);
+    ASSERT_EQ(entries.size(), 7u);
+
+    struct Expected
+    {
+        QString name;
+        TFtpListEntry::TKind kind;
+        qint64 size;
+        QString date;
+        QString mode;
+    };
+    using K = TFtpListEntry::TKind;
+    const Expected expected[] = {
+        {"www", K::Directory, 4096, "2026/12/10 09:05", "drwxr-xr-x"},
+        {"my page.html", K::File, 123, "2025/01/02 00:00", "-rw-r--r--"},
+        // A day after today (clock skew) stays in this year; the link target is dropped.
+        {"up", K::Link, 3, "2026/12/13 08:00", "lrwxrwxrwx"},
+        {"nogroup.txt", K::File, 99999999999, "2026/03/05 23:59", "-rw-r--r--"},
+        {".", K::Directory, 4096, "2026/12/10 09:05", "drwxr-xr-x"},
+        {"dosdir", K::Directory, 0, "2026/12/11 15:11", ""},
+        {"dos file.txt", K::File, 1234, "2026/01/02 00:05", ""},
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].FileName, expected[i].name);
+        EXPECT_EQ(entries[i].Kind, expected[i].kind);
+        EXPECT_EQ(entries[i].Size, expected[i].size);
+        EXPECT_EQ(entries[i].ModifiedDate.ToDateTime().toString("yyyy/MM/dd HH:mm"), expected[i].date);
+        EXPECT_EQ(entries[i].PermissionDisplay, expected[i].mode);
+    }
+}
+
+TEST(FtpListing, ADateWithoutYearLaterThanTomorrowIsLastYear)
+{
+    const auto entries =
+        ParseFtpListing("-rw-r--r-- 1 u g 1 Dec 20 10:00 a\n-rw-r--r-- 1 u g 1 Jan 01 10:00 b\n", QDate(2026, 1, 5));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].ModifiedDate.ToDate(), QDate(2025, 12, 20));
+    EXPECT_EQ(entries[1].ModifiedDate.ToDate(), QDate(2026, 1, 1));
+}
+
+TEST(FtpItems, DotEntriesAreDroppedAndLinksCountAsFiles)
+{
+    std::vector<TFtpListEntry> listing(4);
+    listing[0].FileName = ".";
+    listing[0].Kind = TFtpListEntry::TKind::Directory;
+    listing[1].FileName = "..";
+    listing[1].Kind = TFtpListEntry::TKind::Directory;
+    listing[2].FileName = "link";
+    listing[2].Kind = TFtpListEntry::TKind::Link;
+    listing[3].FileName = "...";
+    listing[3].Kind = TFtpListEntry::TKind::Directory;
+    const std::vector<TFtpItem> items = ToFtpItems(listing);
+    EXPECT_EQ(Names(items), QStringList({"link", "..."}));
+    EXPECT_FALSE(items[0].IsDirectory);
+    EXPECT_TRUE(items[1].IsDirectory);
+}
+
+TEST(FtpItems, SortPutsFoldersFirstThenOrdersByTheColumn)
+{
+    const std::vector<TFtpItem> items = {
+        {"b", TDateTime(3), 5, "-rw-", false},   {"Z", TDateTime(1), 7000000000, "-r--", false},
+        {"dir2", TDateTime(9), 0, "drwx", true}, {"a", TDateTime(2), -1, "-rwx", false},
+        {"dir1", TDateTime(8), 0, "dr-x", true},
+    };
+    struct Case
+    {
+        int column;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {0, {"dir1", "dir2", "Z", "a", "b"}}, // code units: upper case first
+        {1, {"dir1", "dir2", "Z", "a", "b"}},
+        {2, {"dir1|dir2", "a", "b", "Z"}}, // equal keys: either order
+        {3, {"dir1", "dir2", "-r--", "-rw-", "-rwx"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        std::vector<TFtpItem> sorted = items;
+        SortFtpItems(sorted, c.column);
+        ASSERT_EQ(sorted.size(), 5u);
+        EXPECT_TRUE(sorted[0].IsDirectory && sorted[1].IsDirectory);
+        if (c.column == 3) {
+            EXPECT_EQ(sorted[2].Attributes, c.order[2]);
+            EXPECT_EQ(sorted[4].Attributes, c.order[4]);
+        } else if (c.column == 2) {
+            EXPECT_EQ(Names({sorted.begin() + 2, sorted.end()}), QStringList({"a", "b", "Z"}));
+        } else {
+            EXPECT_EQ(Names(sorted), c.order);
+        }
+    }
+    std::vector<TFtpItem> unsorted = items;
+    SortFtpItems(unsorted, 4);
+    EXPECT_EQ(Names(unsorted), Names(items));
+}
+
+TEST(FtpItems, ExistsCountsCaseAndKind)
+{
+    const std::vector<TFtpItem> items = {{"index.html", {}, 1, "", false}, {"img", {}, 0, "", true}};
+    EXPECT_TRUE(ExistsFtpItem(items, "index.html", false));
+    EXPECT_FALSE(ExistsFtpItem(items, "INDEX.html", false));
+    EXPECT_FALSE(ExistsFtpItem(items, "index.html", true));
+    EXPECT_FALSE(ExistsFtpItem(items, "img", false));
+    EXPECT_TRUE(ExistsFtpItem(items, "img", true));
+}
+
+TEST(FtpItems, RowsShowDirForFoldersAndTheSizeForFiles)
+{
+    const TDateTime date = TDateTime::Encode(2026, 3, 4, 5, 6, 7);
+    EXPECT_EQ(FtpItemRowTexts({"d", date, 4096, "drwx", true}),
+              QStringList({"d", "2026/03/04 05:06:07", "<DIR>", "drwx"}));
+    EXPECT_EQ(FtpItemRowTexts({"f", date, 7000000000, "-rw-", false}),
+              QStringList({"f", "2026/03/04 05:06:07", "7000000000", "-rw-"}));
+}
+
+TEST(FtpItems, NamesWithLineBreaksOrNulAreUnsafe)
+{
+    EXPECT_TRUE(IsSafeFtpName("index.html"));
+    EXPECT_TRUE(IsSafeFtpName("/www/日本 語"));
+    for (const QString &bad : {QString("a\rb"), QString("a\nb"), QString("a") + QChar(0) + "b"})
+        EXPECT_FALSE(IsSafeFtpName(bad));
+}
+
+// ---- against a real server ----
+
+class FtpWindow : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid() && Local.isValid());
+        ASSERT_TRUE(QDir(Root.path()).mkpath("www/sub"));
+        ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
+        Server = std::make_unique<TFtpServer>(Root.path(), "user", "secret");
+        ASSERT_TRUE(Server->Start()) << Server->Error().toStdString();
+        Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", Server->Port(), true, GetParam());
+    }
+
+    QString LocalFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = Local.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    void RemoteFile(const QString &relative, const QByteArray &content)
+    {
+        QFile file(Root.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray Remote(const QString &relative) const
+    {
+        QFile file(Root.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Runs the window modally until it closes itself; errors go to Errors.
+    bool RunUpload(TFormFtpDir &form)
+    {
+        TWatchdog watchdog("the upload window");
+        form.SetConfig(&Config);
+        form.OnError = [this](const QString &message) { Errors << message; };
+        form.SetHtmlDirButtonVisible(false);
+        form.exec();
+        return form.UploadSucceeded();
+    }
+
+    void WaitIdle(TFormFtpDir &form)
+    {
+        TWatchdog watchdog("the FTP request");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsConnected() && !form.IsBusy(); }, 60000));
+    }
+
+    QTemporaryDir Root;
+    QTemporaryDir Local;
+    std::unique_ptr<TFtpServer> Server;
+    Ftp::TFtpConfig Config;
+    TScriptedPrompt Prompt;
+    QStringList Errors;
+};
+
+TEST_P(FtpWindow, UploadsTheQueuedFilesIntoTheirFolderAndCloses)
+{
+    TFormFtpDir form(Prompt);
+    for (const char *name : {"a.html", "b.html", "c.html"})
+        form.AddUploadFile("/www", LocalFile(name, QByteArray("<p>") + name + "</p>\n"), name);
+    EXPECT_TRUE(RunUpload(form));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Remote("www/a.html"), "<p>a.html</p>\n");
+    EXPECT_EQ(Remote("www/b.html"), "<p>b.html</p>\n");
+    EXPECT_EQ(Remote("www/c.html"), "<p>c.html</p>\n");
+    const QString log = form.MemoLog->toPlainText();
+    EXPECT_TRUE(log.contains("a.htmlをアップロードしました。"));
+    EXPECT_TRUE(log.contains("c.htmlをアップロードしました。"));
+    EXPECT_FALSE(log.contains("secret"));
+    EXPECT_TRUE(Server->Commands().contains("TYPE A"));
+}
+
+TEST_P(FtpWindow, OverwriteQuestionYesReplacesNoSkipsCancelStops)
+{
+    struct Case
+    {
+        IPrompt::TAnswer answer;
+        bool succeeded;
+        QByteArray first;  // the existing file afterwards
+        QByteArray second; // the next queued file afterwards
+    };
+    const Case cases[] = {
+        {IPrompt::TAnswer::Yes, true, "new1", "new2"},
+        {IPrompt::TAnswer::No, true, "old1", "new2"},
+        {IPrompt::TAnswer::Cancel, false, "old1", "<missing>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        QFile::remove(Root.filePath("www/two.html"));
+        RemoteFile("www/one.html", "old1");
+        Prompt.Shown.clear();
+        Prompt.Answers = {c.answer};
+        Errors.clear();
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("one.html", "new1"), "one.html");
+        form.AddUploadFile("/www", LocalFile("two.html", "new2"), "two.html");
+        EXPECT_EQ(RunUpload(form), c.succeeded);
+        EXPECT_EQ(Prompt.Texts(TKind::Question), QStringList({"one.htmlは既に存在します。\n上書きしますか？"}));
+        EXPECT_TRUE(Errors.isEmpty());
+        EXPECT_EQ(Remote("www/one.html"), c.first);
+        EXPECT_EQ(Remote("www/two.html"), c.second);
+    }
+}
+
+TEST_P(FtpWindow, AsksNothingWhenOverwriteIsOffOrTheNameDiffersInCaseOrIsAFolder)
+{
+    RemoteFile("www/one.html", "old");
+    RemoteFile("www/Case.html", "old");
+    {
+        Config.FIsOverride = false;
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("one.html", "new"), "one.html");
+        EXPECT_TRUE(RunUpload(form));
+        EXPECT_EQ(Remote("www/one.html"), "new");
+    }
+    {
+        Config.FIsOverride = true;
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("case.html", "new"), "case.html");
+        EXPECT_TRUE(RunUpload(form));
+        EXPECT_EQ(Remote("www/case.html"), "new");
+    }
+    {
+        // A folder of that name is no file to overwrite; storing over it fails.
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("sub", "x"), "sub");
+        EXPECT_FALSE(RunUpload(form));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+    }
+    EXPECT_TRUE(Prompt.Texts(TKind::Question).isEmpty());
+}
+
+TEST_P(FtpWindow, AnEmptyRemoteNameIsAskedForAndCancelSkipsOnlyThatFile)
+{
+    Prompt.Inputs = {std::nullopt, QString("named.html")};
+    TFormFtpDir form(Prompt);
+    form.AddUploadFile("/www", LocalFile("skipped.html", "s"), "");
+    form.AddUploadFile("/www", LocalFile("typed.html", "t"), "");
+    form.AddUploadFile("/www", LocalFile("plain.html", "p"), "plain.html");
+    EXPECT_TRUE(RunUpload(form));
+    EXPECT_EQ(Prompt.Texts(TKind::Input),
+              QStringList({"ファイル名を入力してください。", "ファイル名を入力してください。"}));
+    EXPECT_EQ(QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name), QStringList({"named.html", "plain.html"}));
+    EXPECT_EQ(Remote("www/named.html"), "t");
+}
+
+TEST_P(FtpWindow, AStepThatFailsStopsTheQueueKeepingEarlierFiles)
+{
+    TFormFtpDir form(Prompt);
+    form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
+    form.AddUploadFile("/missing", LocalFile("second.html", "2"), "second.html");
+    form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
+    EXPECT_FALSE(RunUpload(form));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+    EXPECT_EQ(Remote("www/first.html"), "1");
+    EXPECT_EQ(Remote("www/third.html"), "<missing>");
+}
+
+TEST_P(FtpWindow, NamesWithLineBreaksAreNeverSent)
+{
+    RemoteFile("www/keep.html", "keep");
+    struct Case
+    {
+        QString dir;
+        QString name;
+    };
+    const Case cases[] = {
+        {"/www", "x.html\r\nDELE keep.html"},
+        {"/www\r\nDELE keep.html", "x.html"},
+        {"/www", QString("x.html") + QChar(0) + "DELE keep.html"},
+    };
+    for (const Case &c : cases) {
+        Errors.clear();
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile(c.dir, LocalFile("x.html", "x"), c.name);
+        EXPECT_FALSE(RunUpload(form));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+    }
+    for (const QString &command : Server->Commands()) {
+        EXPECT_FALSE(command.startsWith("DELE")) << command.toStdString();
+        EXPECT_FALSE(command.startsWith("STOR")) << command.toStdString();
+    }
+    EXPECT_EQ(Remote("www/keep.html"), "keep");
+}
+
+TEST_P(FtpWindow, AWrongPasswordOrPortReportsOneConnectErrorAndCloses)
+{
+    struct Case
+    {
+        QString password;
+        int port; // 0: the server's
+    };
+    const Case cases[] = {{"wrong", 0}, {"secret", 65536}, {"secret", -1}, {"sec\r\nret", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        Errors.clear();
+        Config.FPassword = c.password;
+        Config.FPort = c.port ? c.port : Server->Port();
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("a.html", "a"), "a.html");
+        EXPECT_FALSE(RunUpload(form));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith("FTPサーバーに接続できませんでした。\n")) << Errors[0].toStdString();
+        EXPECT_FALSE(Errors[0].contains("secret"));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.MemoLog->toPlainText().contains("secret"));
+    }
+    EXPECT_EQ(Remote("www/a.html"), "<missing>");
+    EXPECT_FALSE(Server->Commands().join("\n").contains("ret"));
+}
+
+TEST_P(FtpWindow, ClosingDuringAnUploadEndsWithoutHanging)
+{
+    QByteArray big(8 * 1024 * 1024, 'x');
+    for (qsizetype i = 80; i < big.size(); i += 81)
+        big[i] = '\n';
+    TFormFtpDir form(Prompt);
+    for (int i = 0; i < 4; ++i)
+        form.AddUploadFile("/www", LocalFile(QString("big%1.html").arg(i), big), QString("big%1.html").arg(i));
+    QObject::connect(form.MemoLog, &QPlainTextEdit::textChanged, &form, [&form] {
+        if (form.MemoLog->toPlainText().contains("ログインしました。"))
+            QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+    const bool succeeded = RunUpload(form);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    EXPECT_FALSE(form.isVisible());
+    // Closed before the last file was stored.
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(Remote("www/big3.html"), "<missing>");
+}
+
+TEST_P(FtpWindow, ClosingFromInsideTheOverwriteQuestionEndsWithoutHanging)
+{
+    RemoteFile("www/one.html", "old");
+    TFormFtpDir form(Prompt);
+    Prompt.Answers = {IPrompt::TAnswer::Yes};
+    Prompt.OnShown = [&form](const TScriptedPrompt::TShown &shown) {
+        if (shown.Kind == TKind::Question)
+            form.close();
+    };
+    form.AddUploadFile("/www", LocalFile("one.html", "new"), "one.html");
+    form.AddUploadFile("/www", LocalFile("two.html", "two"), "two.html");
+    EXPECT_FALSE(RunUpload(form));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Remote("www/two.html"), "<missing>");
+}
+
+TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
+{
+    RemoteFile("index.html", "i");
+    TFormFtpDir form(Prompt);
+    form.SetConfig(&Config);
+    form.OnError = [this](const QString &message) { Errors << message; };
+    form.show();
+    WaitIdle(form);
+    EXPECT_TRUE(form.ActionDirMoveUp->isEnabled());
+    EXPECT_TRUE(form.ActionDirHtml->isEnabled());
+    EXPECT_EQ(Names(form.GetItems()), QStringList({"other", "www", "index.html"}));
+    ASSERT_EQ(form.ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(form.ListView1->topLevelItem(0)->text(2), "<DIR>");
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/");
+
+    const auto enter = [&](const QString &name) {
+        const QStringList names = Names(form.GetItems());
+        const qsizetype row = names.indexOf(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(static_cast<int>(row)));
+        form.ListView1DblClick();
+        WaitIdle(form);
+    };
+    enter("www");
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_EQ(Names(form.GetItems()), QStringList({"sub"}));
+    form.ActionDirMoveUpExecute();
+    WaitIdle(form);
+    enter("other");
+    form.ActionDirMoveUpExecute();
+    WaitIdle(form);
+    QStringList history;
+    for (int i = 0; i < form.ComboBoxDir->count(); ++i)
+        history << form.ComboBoxDir->itemText(i);
+    EXPECT_EQ(history, QStringList({"/www", "/other", "/"}));
+    EXPECT_EQ(form.ComboBoxDir->currentIndex(), 2);
+
+    // Double-clicking a file or nothing sends nothing.
+    const int cwdBefore = static_cast<int>(Server->Commands().filter(QRegularExpression("^(CWD|CDUP)")).size());
+    form.ListView1->clearSelection();
+    form.ListView1DblClick();
+    enter("index.html");
+    // Choosing the current folder in the history changes nothing.
+    form.ComboBoxDirChange(2);
+    WaitIdle(form);
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(CWD|CDUP)")).size(), cwdBefore);
+
+    form.ComboBoxDirChange(0);
+    WaitIdle(form);
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+
+    Prompt.Answers = {IPrompt::TAnswer::No, IPrompt::TAnswer::Yes};
+    Config.FDirHtml = "/before";
+    form.ActionDirHtmlExecute();
+    WaitIdle(form);
+    EXPECT_EQ(Config.FDirHtml, "/before");
+    form.ActionDirHtmlExecute();
+    WaitIdle(form);
+    EXPECT_EQ(Config.FDirHtml, "/www");
+    EXPECT_EQ(Prompt.Texts(TKind::Question).value(1), "/wwwをHTMLフォルダに設定します。よろしいですか？");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    TWatchdog watchdog("closing the browser");
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_P(FtpWindow, SortingByAColumnSendsNothing)
+{
+    RemoteFile("b.txt", "12345");
+    RemoteFile("a.txt", "1");
+    TFormFtpDir form(Prompt);
+    form.SetConfig(&Config);
+    form.show();
+    WaitIdle(form);
+    const qsizetype sent = Server->Commands().size();
+    form.ListView1ColumnClick(2);
+    EXPECT_EQ(Names(form.GetItems()),
+              QStringList({"other", "www", "a.txt", "b.txt"}).mid(0, 2) + QStringList({"a.txt", "b.txt"}));
+    EXPECT_EQ(form.ListView1->topLevelItem(3)->text(0), "b.txt");
+    EXPECT_EQ(Server->Commands().size(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassiveAndActive, FtpWindow, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Passive" : "Active"; });
+
+} // namespace
