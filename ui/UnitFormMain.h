@@ -75,6 +75,7 @@ public:
     void ConfigReviewHtml(TReviewType::TType type);
 
 public slots:
+    void ActionConfigFtpExecute();
     void ActionConfigReviewHtmlShopExecute();
     void ActionConfigReviewHtmlProductExecute();
     void ActionConfigProxyServerExecute();

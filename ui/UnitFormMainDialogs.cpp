@@ -8,6 +8,7 @@
 #include "ui/TGridReviews.h"
 #include "ui/TkAppInfo.h"
 #include "ui/UnitFormAboutBox.h"
+#include "ui/UnitFormConfigFtp.h"
 #include "ui/UnitFormConfigProxyServer.h"
 #include "ui/UnitFormConfigReviewHtml.h"
 #include "ui/UnitFormExportSelectedReview.h"
@@ -20,6 +21,7 @@
 
 void TFormMain::ConnectDialogCommands()
 {
+    connect(ActionConfigFtp, &QAction::triggered, this, &TFormMain::ActionConfigFtpExecute);
     connect(ActionConfigReviewHtmlShop, &QAction::triggered, this, &TFormMain::ActionConfigReviewHtmlShopExecute);
     connect(ActionConfigReviewHtmlProduct, &QAction::triggered, this, &TFormMain::ActionConfigReviewHtmlProductExecute);
     connect(ActionConfigProxyServer, &QAction::triggered, this, &TFormMain::ActionConfigProxyServerExecute);
@@ -28,6 +30,17 @@ void TFormMain::ConnectDialogCommands()
     connect(ActionHelpVersion, &QAction::triggered, this, &TFormMain::ActionHelpVersionExecute);
     connect(ActionExportSelectedReview, &QAction::triggered, this, &TFormMain::ActionExportSelectedReviewExecute);
     BuildHelpMenu(MenuHelp, TkAppInfo::ProductPageUrl(), TkAppInfo::NewsletterPageUrl());
+}
+
+void TFormMain::ActionConfigFtpExecute()
+{
+    Guarded([this] {
+        // The dialog writes the project's FTP settings itself, on OK only.
+        TFormConfigFtp dialog(*FPrompt, this);
+        dialog.SetProject(Project.get());
+        if (dialog.exec() == QDialog::Accepted)
+            ActionFtpUpload->setEnabled(ProjectFtpInUse());
+    });
 }
 
 void TFormMain::ConfigReviewHtml(TReviewType::TType type)

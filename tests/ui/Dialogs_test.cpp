@@ -5,11 +5,13 @@
 #include "engine/TReviewHtml.h"
 #include "platform/TIniFile.h"
 #include "support/TestSupport.h"
+#include "ui/UnitFormConfigFtp.h"
 #include "ui/UnitFormConfigProxyServer.h"
 #include "ui/UnitFormConfigReviewCount.h"
 #include "ui/UnitFormConfigReviewHtml.h"
 #include "ui/UnitFormMain.h"
 #include "ui/UnitFormMakeAutoExecBatchFile.h"
+#include "ui/UnitFrameConfigFtp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -601,6 +603,43 @@ TEST_F(MainDialogsTest, ProxyDialogReplacesTheSettingsOnlyOnOk)
     Form->ActionConfigProxyServerExecute();
     ASSERT_TRUE(ok.Answered());
     EXPECT_EQ(*project.GetProxyServerConfig(), TProxyServerConfig(true, QStringLiteral("proxy.local"), 3128, false));
+}
+
+TEST_F(MainDialogsTest, FtpSettingsEnableTheUploadOnlyOnOk)
+{
+    TProject &project = Form->GetProject();
+    ASSERT_FALSE(Form->ActionFtpUpload->isEnabled());
+    const auto useFtp = [](TFormConfigFtp *dialog) {
+        dialog->Frame->CheckBoxFtpUse->click();
+        dialog->Frame->EditFtpHost->setText(QStringLiteral("ftp.example.jp"));
+    };
+    TModalAnswer<TFormConfigFtp> cancel([&](TFormConfigFtp *dialog) {
+        useFtp(dialog);
+        dialog->BitBtn3->click();
+    });
+    Form->ActionConfigFtp->trigger();
+    ASSERT_TRUE(cancel.Answered());
+    EXPECT_FALSE(project.FtpConfig.FIsUse);
+    EXPECT_FALSE(Form->ActionFtpUpload->isEnabled());
+
+    TModalAnswer<TFormConfigFtp> ok([&](TFormConfigFtp *dialog) {
+        useFtp(dialog);
+        dialog->BtnOk->click();
+    });
+    Form->ActionConfigFtp->trigger();
+    ASSERT_TRUE(ok.Answered());
+    EXPECT_TRUE(project.FtpConfig.FIsUse);
+    EXPECT_EQ(project.FtpConfig.FHost, QStringLiteral("ftp.example.jp"));
+    EXPECT_TRUE(Form->ActionFtpUpload->isEnabled());
+
+    // Turning FTP off again disables the upload.
+    TModalAnswer<TFormConfigFtp> off([](TFormConfigFtp *dialog) {
+        dialog->Frame->CheckBoxFtpUse->click();
+        dialog->BtnOk->click();
+    });
+    Form->ActionConfigFtp->trigger();
+    ASSERT_TRUE(off.Answered());
+    EXPECT_FALSE(Form->ActionFtpUpload->isEnabled());
 }
 
 TEST_F(MainDialogsTest, BatchDialogStartsWithTheProjectFile)
