@@ -206,7 +206,7 @@ int TUtility::MultiStrPos(const RawByteString &S, const TRawByteStringDynArray &
     const QByteArray *found = nullptr;
     const int pos = MultiPos(S.bytes, seps, Offset, &found);
     if (found)
-        Found = RawByteString(*found, Found.codePage);
+        Found = Separators[static_cast<std::size_t>(found - seps.data())];
     return pos;
 }
 

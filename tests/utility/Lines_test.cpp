@@ -111,6 +111,10 @@ TEST(MultiStrPosTest, EarliestWinsAndTiesGoToTheFirstListed)
     EXPECT_EQ(found, "unchanged");
 
     RawByteString rawFound;
+    const TRawByteStringDynArray rawSeps{RawByteString("\r", 932), RawByteString("\r\n", 65001)};
+    EXPECT_EQ(TUtility::MultiStrPos(RawByteString("ab\r\ncd"), rawSeps, 1, rawFound), 3);
+    EXPECT_EQ(rawFound.bytes, QByteArray("\r"));
+    EXPECT_EQ(rawFound.codePage, 932);
     EXPECT_EQ(TUtility::MultiStrPos(RawByteString("ab\r\ncd"), Raws({CRLF, CR}), 1, rawFound), 3);
     EXPECT_EQ(rawFound.bytes, QByteArray("\r\n"));
 }
