@@ -2,6 +2,7 @@
 // controls, and the idle/downloading state of its controls.
 #include "ui/UnitFormMain.h"
 
+#include "engine/TAutoFile.h"
 #include "engine/TProject.h"
 #include "engine/TThreadReview.h"
 #include "ui/TGridReviews.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +75,12 @@ TFormMain::TFormMain(std::shared_ptr<IPrompt> prompt, QWidget *parent)
     ComboBoxPeriodDateTypeChange();
     SetDownloadState(false);
     ComboBoxReviewTypeChange();
+    ConnectCommands();
+    ConnectDialogCommands();
+    ActionFileNewExecute();
+    // The command line is read once the event loop runs, so that the window
+    // shows first and a project's warnings have a window to stand on.
+    QTimer::singleShot(0, this, &TFormMain::OnFirstIdle);
 
     resize(QSize(518, 423).expandedTo(minimumSizeHint()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -183,6 +191,15 @@ void TFormMain::ShowStatus(const QString &text)
 
 void TFormMain::ShowWarning(const QString &message)
 {
+    if (IsLoggingWarnings()) {
+        try {
+            AppendLog(AutoFile->GetLogFileName(), message, false);
+            return;
+        } catch (const Exception &e) {
+            // A log that cannot be written must not swallow the warning.
+            FPrompt->ShowWarning(this, e.Message());
+        }
+    }
     FPrompt->ShowWarning(this, message);
     ShowStatus(message);
 }

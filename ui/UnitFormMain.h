@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,10 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TAutoFile;
 class TGridReviews;
 class TProject;
+class TReviewContainer;
 class TThreadReview;
 
 // The main window: the query, the download with its progress and cancel, the
@@ -62,6 +65,40 @@ public:
     TReviewType::TType GetReviewType() const;
     int GetReviewCount() const;
     QString StatusText() const;
+
+    // Project and output commands (UnitFormMainCommands.cpp).
+    bool LoadProject(const QString &fileName);
+    void ApplyProjectToForm(const TProject &project);
+    void FormToProject(TProject &project) const;
+    void SetProjectFileName(const QString &fileName);
+    QString GetProjectFileName() const { return ProjectFileName; }
+    const QStringList &GetHtmlFiles() const { return HtmlFiles; }
+    bool SaveCsv(const QString &fileName);
+    // Takes the container and frees it, also when the save fails; paths holds
+    // the pages written, those before a failure included.
+    bool SaveHtml(const QString &folder, std::unique_ptr<TReviewContainer> container,
+                  const std::map<QString, QString> &templates, QStringList &paths, int reviewsPerPage);
+    std::map<QString, QString> GetTemplates() const;
+    bool UploadHtml(const QStringList &paths);
+    void SaveCss(TReviewType::TType type);
+
+    // The command line and the unattended run (UnitFormMainAuto.cpp).
+    // The arguments the first idle moment reads (without the program itself).
+    void SetCommandLine(const QStringList &arguments) { FArguments = arguments; }
+    // Where nobody can answer the window (no display), an unattended run that
+    // cannot finish its work ends the program instead of waiting for a user.
+    void SetExitOnUnattendedFailure(bool exit) { FExitOnAutoFailure = exit; }
+    // 1 once an unattended run failed; the program's exit status.
+    int ExitCode() const { return FExitCode; }
+    bool IsAutoRunning() const { return AutoFile != nullptr; }
+    void ApplyAutoFileToForm(const TAutoFile &options);
+    bool StartAuto(const TAutoFile &options);
+    bool RunAutoTasks();
+    void WriteLog(bool success);
+    // Adds text to a log file kept as UTF-8 with BOM and CR LF line ends: at
+    // the top as one line, or at the end one line per line of the text.
+    // Throws EFOpenError or EFCreateError when the file cannot be read or written.
+    static void AppendLog(const QString &fileName, const QString &text, bool atTop);
 
     TProject &GetProject() const { return *Project; }
     TGridReviews *GetCurrentGrid() const { return CurrentGrid; }
@@ -143,6 +180,17 @@ public slots:
     void ComboBoxPeriodDateTypeChange();
     void ActionDownloadStartExecute();
     void ActionDownloadCancelExecute();
+    void ActionFileNewExecute();
+    void ActionFileOpenExecute();
+    void ActionFileSaveExecute();
+    void ActionFileSaveAsExecute();
+    void ActionSaveToCsvExecute();
+    void ActionSaveToHtmlExecute();
+    void ActionFtpUploadExecute();
+    void ActionFileSaveCssShopExecute();
+    void ActionFileSaveCssProductExecute();
+    void ActionUrlClearExecute();
+    void OnFirstIdle();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -166,6 +214,14 @@ private:
     void StopDownloadAndWait();
     void RetireFinishedThreads();
 
+    // Commands (UnitFormMainCommands.cpp).
+    void ConnectCommands();
+    void SaveProjectTo(const QString &fileName);
+    // Unattended run (UnitFormMainAuto.cpp).
+    bool IsLoggingWarnings() const;
+    void FinishAutoRun();
+    void EndUnattendedFailure();
+
     bool ProjectFtpInUse() const;
     // Runs work; a failure is shown through ShowWarning instead of escaping
     // into Qt's event loop.
@@ -181,6 +237,11 @@ private:
     QVBoxLayout *PanelGridLayout = nullptr;
     QString ProjectFileName;
     QStringList HtmlFiles;
+    std::unique_ptr<TAutoFile> AutoFile;
+    QStringList FArguments;
+    bool FExitOnAutoFailure = false;
+    bool FFirstIdleDone = false;
+    int FExitCode = 0;
     bool FClosing = false;
 };
 

@@ -139,6 +139,11 @@ void TFormMain::DownloadFinished(bool terminated)
         SetDownloadState(false);
         PanelStatus->hide();
         ShowStatus(QString());
+        if (IsAutoRunning()) {
+            // The tasks run once the worker is released from this report.
+            QMetaObject::invokeMethod(this, &TFormMain::FinishAutoRun, Qt::QueuedConnection);
+            return;
+        }
         if (!terminated)
             ShowInfo(QStringLiteral("レビューの取得処理を終了しました。"));
     });

@@ -194,6 +194,9 @@ TEST_F(FormMainTest, ExportMenuEntryFollowsItsAction)
     QAction *entry = Find<QMenu>("MenuReview")->actions().constLast();
     QAction *action = Action("ActionExportSelectedReview");
     EXPECT_EQ(action->text(), QStringLiteral("選択して保存"));
+    // Only the routing is checked here: the window's own handler would open
+    // the modal export dialog, which the dialog commands' tests drive.
+    QObject::disconnect(action, &QAction::triggered, Form, nullptr);
     QSignalSpy triggered(action, &QAction::triggered);
     entry->trigger();
     EXPECT_EQ(triggered.count(), 1);
