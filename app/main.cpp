@@ -62,8 +62,13 @@ int main(int argc, char **argv)
     const std::shared_ptr<IPrompt> prompt = MakePrompt();
     try {
         TFormMain form(prompt);
+        form.SetCommandLine(QApplication::arguments().mid(1));
+        // Without a display nobody can answer a window left open: a run that
+        // fails then ends the program with its status instead of waiting.
+        form.SetExitOnUnattendedFailure(QGuiApplication::platformName() == QLatin1String("offscreen"));
         form.show();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        return status != 0 ? status : form.ExitCode();
     } catch (const Exception &e) {
         prompt->ShowError(nullptr, e.Message());
     } catch (const std::exception &e) {

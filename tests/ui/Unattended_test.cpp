@@ -1,0 +1,455 @@
+#include "ui/UnitFormMain.h"
+
+#include "TScriptedPrompt.h"
+#include "TWatchdog.h"
+#include "engine/TAutoFile.h"
+#include "engine/TProject.h"
+#include "engine/TReviewHtml.h"
+#include "support/FakeMarketplace.h"
+#include "support/TestSupport.h"
+#include "ui/TGridReviews.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using TKind = TScriptedPrompt::TKind;
+
+const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
+const QByteArray MissingPath = "/shop/4/999999_999999/1.0/";
+const QByteArray EmptyPath = "/shop/4/555555_555555/1.0/";
+const QByteArray Bom = "\xEF\xBB\xBF";
+const QRegularExpression ResultLine(QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
+
+QString ReviewAddress(const QByteArray &path)
+{
+    return QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(path);
+}
+
+QByteArray Page(const char *name)
+{
+    return TestSupport::ReadFileBytes(TestSupport::FixturePath(QStringLiteral("pages/") + QLatin1String(name)));
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A log's lines, after checking that it is UTF-8 with BOM and CR LF only.
+QStringList LogLines(const QString &path)
+{
+    const QByteArray bytes = TestSupport::ReadFileBytes(path);
+    EXPECT_TRUE(bytes.startsWith(Bom)) << bytes.constData();
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << bytes.constData();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    QStringList lines = QString::fromUtf8(bytes.mid(Bom.size())).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+// ---- The log file ----
+
+TEST(ResultLogTest, AddsLinesToWhatTheFileHeldInAnyEncoding)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray before; // nothing when empty: no file
+        QString text;
+        bool atTop;
+        QStringList after;
+    };
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(u"成功\n警告"), 2 * 5);
+    const Case cases[] = {
+        {"no file, at the top", {}, QStringLiteral("Success 1"), true, {QStringLiteral("Success 1")}},
+        {"no file, appended, break at the end adds no line",
+         {},
+         QStringLiteral("一行目\r\n二行目\n"),
+         false,
+         {QStringLiteral("一行目"), QStringLiteral("二行目")}},
+        {"UTF-8 with BOM, at the top",
+         Bom + "Error 1\r\nwarn\r\n",
+         QStringLiteral("Success 2"),
+         true,
+         {QStringLiteral("Success 2"), QStringLiteral("Error 1"), QStringLiteral("warn")}},
+        {"UTF-16 with BOM and LF, appended with CR breaks",
+         utf16,
+         QStringLiteral("a\rb"),
+         false,
+         {QStringLiteral("成功"), QStringLiteral("警告"), QStringLiteral("a"), QStringLiteral("b")}},
+        {"no BOM is the ANSI code page",
+         QByteArray("\x83\x65\x83\x58\x83\x67\r\n"), // テスト in 932
+         QStringLiteral("Error 3"),
+         true,
+         {QStringLiteral("Error 3"), QStringLiteral("テスト")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(++n));
+        if (!c.before.isEmpty())
+            WriteBytes(path, c.before);
+        TFormMain::AppendLog(path, c.text, c.atTop);
+        EXPECT_EQ(LogLines(path), c.after);
+    }
+}
+
+TEST(ResultLogTest, ALogThatCannotBeWrittenRaises)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(TFormMain::AppendLog(dir.filePath(QStringLiteral("missing/log.txt")), QStringLiteral("x"), true),
+                 Exception);
+}
+
+// ---- The command line inside the window ----
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
+        Prompt = std::make_shared<TScriptedPrompt>();
+    }
+
+    void TearDown() override
+    {
+        delete Form.data();
+        TReviewHtml::SetTemplateFolder(QString());
+    }
+
+    // The window reads its command line at its first idle moment.
+    void Open(const QStringList &arguments)
+    {
+        Form = new TFormMain(Prompt);
+        Form->SetCommandLine(arguments);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        QTest::qWait(1);
+    }
+
+    template <class T> T *Find(const char *name) const
+    {
+        T *found = Form->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QString SaveProject(const std::function<void(TProject &)> &set = {})
+    {
+        TProject project;
+        if (set)
+            set(project);
+        const QString file = Dir.filePath(QStringLiteral("project.QMK"));
+        project.SaveToFile(file);
+        return file;
+    }
+
+    QTemporaryDir Dir;
+    std::shared_ptr<TScriptedPrompt> Prompt;
+    QPointer<TFormMain> Form;
+};
+
+TEST_F(CommandLineTest, AutoRunWithoutAProjectDoesNothing)
+{
+    Open({QStringLiteral("-a"), QStringLiteral("-c=") + Dir.filePath(QStringLiteral("x.csv"))});
+    EXPECT_TRUE(Prompt->Shown.empty());
+    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_FALSE(Form->IsAutoRunning());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Velliqua"));
+    EXPECT_EQ(Form->ExitCode(), 0);
+}
+
+TEST_F(CommandLineTest, OptionsOverrideTheControlsAndTheFtpSettingsWithoutRunning)
+{
+    const QString project = SaveProject([](TProject &p) {
+        p.ReviewUrl = QStringLiteral("http://review.rakuten.co.jp/from-project/");
+        p.FtpConfig.FHost = QStringLiteral("old.example");
+        p.FtpConfig.FPort = 2121;
+    });
+    Open({project, QStringLiteral("-u=http://review.rakuten.co.jp/a/,\"http://review.rakuten.co.jp/b c/\""),
+          QStringLiteral("-T=1"), QStringLiteral("-s=1"), QStringLiteral("--ftp-host=ftp.example"),
+          QStringLiteral("--ftp-username=shop"), QStringLiteral("--ftp-password=secret"),
+          QStringLiteral("--ftp-htmldir=/public/reviews"), QStringLiteral("--ftp-pasv=1"),
+          QStringLiteral("--ftp-port=abc"), QStringLiteral("--ftp-overwrite=0")});
+
+    EXPECT_TRUE(Prompt->Texts(TKind::Warning).isEmpty());
+    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_EQ(Form->GetProjectFileName(), project);
+    EXPECT_EQ(Find<QPlainTextEdit>("MemoUrl")->toPlainText(),
+              QStringLiteral("http://review.rakuten.co.jp/a/\nhttp://review.rakuten.co.jp/b c/"));
+    EXPECT_EQ(Form->GetCurrentGrid(), Form->GetGrid(TReviewType::Product));
+    EXPECT_TRUE(Find<QWidget>("PanelReviewTypeShopNumber")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("GroupBoxReviewUrl")->isVisible());
+    const Ftp::TFtpConfig &ftp = Form->GetProject().FtpConfig;
+    EXPECT_EQ(ftp.FHost, QStringLiteral("ftp.example"));
+    EXPECT_EQ(ftp.FUser, QStringLiteral("shop"));
+    EXPECT_EQ(ftp.FPassword, QStringLiteral("secret"));
+    EXPECT_EQ(ftp.FDirHtml, QStringLiteral("/public/reviews"));
+    EXPECT_TRUE(ftp.FPassive);
+    EXPECT_EQ(ftp.FPort, 21); // letters give the default port
+    EXPECT_FALSE(ftp.FIsOverride);
+    EXPECT_FALSE(ftp.FIsUse); // the use flag stays the project's
+}
+
+TEST_F(CommandLineTest, TypeOtherThanOneIsShopAndAbsentOptionsKeepTheProject)
+{
+    const QString project = SaveProject([](TProject &p) {
+        p.ReviewType = TReviewType::Product;
+        p.FtpConfig.FHost = QStringLiteral("kept.example");
+    });
+    Open({project, QStringLiteral("-t=2")});
+    EXPECT_EQ(Form->GetCurrentGrid(), Form->GetGrid(TReviewType::Shop));
+    EXPECT_EQ(Form->GetProject().FtpConfig.FHost, QStringLiteral("kept.example"));
+    EXPECT_TRUE(Find<QWidget>("GroupBoxReviewUrl")->isVisible());
+}
+
+// Loading and the query check happen before the run holds its options: their
+// warnings are boxes even with a log file, and nothing is logged.
+TEST_F(CommandLineTest, RefusedStartsWarnInABoxAndLogNothing)
+{
+    const QString log = Dir.filePath(QStringLiteral("log.txt"));
+    struct Case
+    {
+        const char *name;
+        bool loadable;
+        QString warning; // empty: the system's message
+    };
+    const Case cases[] = {
+        {"empty query", true, QStringLiteral("レビューページのURLが指定されていません。")},
+        {"unreadable project", false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = c.loadable ? SaveProject([](TProject &p) { p.ReviewUrl.clear(); }) : Dir.path();
+        Prompt->Shown.clear();
+        Open({project, QStringLiteral("-a"), QStringLiteral("--log=") + log});
+        ASSERT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
+        if (!c.warning.isEmpty()) {
+            EXPECT_EQ(Prompt->Texts(TKind::Warning).first(), c.warning);
+        }
+        EXPECT_FALSE(QFileInfo::exists(log));
+        EXPECT_FALSE(Form->IsDownloading());
+        EXPECT_FALSE(Form->IsAutoRunning());
+        EXPECT_TRUE(Form->isVisible()); // left open for the user
+        EXPECT_EQ(Form->ExitCode(), 1);
+        delete Form.data();
+    }
+}
+
+TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ShopPath, Page("shop_review_p3.html"));
+    const QString project = SaveProject([&](TProject &p) {
+        p.ReviewUrl = ReviewAddress(ShopPath);
+        p.GetProxyServerConfig()->Use = true;
+        p.GetProxyServerConfig()->Address = QStringLiteral("127.0.0.1");
+        p.GetProxyServerConfig()->Port = server.Port();
+    });
+    const QString csv = Dir.filePath(QStringLiteral("missing/out.csv"));
+    Open({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv});
+    {
+        TWatchdog watchdog("the unattended run");
+        while (Form->IsDownloading() || Form->IsAutoRunning())
+            QTest::qWait(20);
+    }
+    EXPECT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
+    EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->ExitCode(), 1);
+    EXPECT_EQ(Form->GetCurrentGrid()->GetReviewCount(), 2);
+}
+
+// ---- The real program, run as a batch script runs it ----
+
+struct TRun
+{
+    int ExitCode = -1;
+    QByteArray Output;
+};
+
+QString ProgramPath()
+{
+    return qEnvironmentVariable("VELLIQUA_BINARY_DIR", QStringLiteral(VELLIQUA_BINARY_DIR)) +
+           QStringLiteral("/app/velliqua");
+}
+
+// Runs without a display, as from cron: the program must pick its offscreen
+// platform itself.
+TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("TMPDIR"), tempDir);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    TWatchdog watchdog("the program's unattended run");
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2, process.readAll()};
+}
+
+class ProgramRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << ProgramPath().toStdString();
+        ASSERT_TRUE(QDir().mkpath(TempDir()));
+        server.SetPage(ShopPath, Page("shop_review_p1.html"));
+        server.SetPage(ShopPath + "?p=2", Page("shop_review_p2.html"));
+        server.SetPage(ShopPath + "?p=3", Page("shop_review_p3.html"));
+        server.SetPage(EmptyPath, Page("empty_review.html"));
+        ASSERT_TRUE(server.IsListening());
+    }
+
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+    QString TempDir() const { return Dir.filePath(QStringLiteral("tmp")); }
+
+    QString SaveProject(const QByteArray &path, const std::function<void(TProject &)> &set = {})
+    {
+        TProject project;
+        project.ReviewUrl = ReviewAddress(path);
+        project.GetProxyServerConfig()->Use = true;
+        project.GetProxyServerConfig()->Address = QStringLiteral("127.0.0.1");
+        project.GetProxyServerConfig()->Port = server.Port();
+        if (set)
+            set(project);
+        const QString file = Path(QStringLiteral("project.QMK"));
+        project.SaveToFile(file);
+        return file;
+    }
+
+    TRun RunProgram(const QStringList &arguments) { return RunUnattended(ProgramPath(), arguments, TempDir()); }
+
+    QTemporaryDir Dir;
+    TestSupport::TFakeMarketplace server;
+};
+
+TEST_F(ProgramRunTest, WritesCsvAndPagesAndLogsSuccess)
+{
+    const QString project = SaveProject(ShopPath);
+    const QString csv = Path(QStringLiteral("reviews.csv"));
+    const QString html = Path(QStringLiteral("html"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    const QString log = Path(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv,
+                                 QStringLiteral("-h=") + html, QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
+    EXPECT_FALSE(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
+    const QStringList lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success ")));
+}
+
+// Newest result first; warnings of every run at the end in their order.
+TEST_F(ProgramRunTest, TwoRunsShareOneLog)
+{
+    const QString log = Path(QStringLiteral("result.log"));
+
+    // No reviews, so nothing to upload: the task fails and the log says why.
+    const TRun first = RunProgram(
+        {SaveProject(EmptyPath), QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
+    EXPECT_EQ(first.ExitCode, 1) << first.Output.constData();
+    QStringList lines = LogLines(log);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Error ")));
+    EXPECT_EQ(lines.last(), QStringLiteral("HTMLファイルが作成されていません。"));
+    const QStringList firstLines = lines;
+
+    // A page that cannot be fetched is a warning; the CSV task still runs on
+    // what arrived (nothing) and succeeds.
+    const QString csv = Path(QStringLiteral("empty.csv"));
+    const TRun second = RunProgram(
+        {SaveProject(MissingPath), QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
+    EXPECT_EQ(second.ExitCode, 0) << second.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1); // the header only
+    lines = LogLines(log);
+    ASSERT_GT(lines.size(), firstLines.size() + 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success ")));
+    EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch());
+    EXPECT_EQ(lines.mid(1, firstLines.size()), firstLines);
+    EXPECT_FALSE(lines.last().isEmpty());
+    // The warnings went to the log, not to the program's output.
+    EXPECT_FALSE(second.Output.contains(lines.last().toUtf8())) << second.Output.constData();
+}
+
+// Nobody can answer a window without a display: a failed run ends the
+// program with status 1 also without a log.
+TEST_F(ProgramRunTest, AFailedRunWithoutLogEndsWithStatusOne)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"empty query", {}, {}},
+        {"task fails", ShopPath, {QStringLiteral("-c=") + Path(QStringLiteral("missing/out.csv"))}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project =
+            SaveProject(c.path, [&](TProject &p) { p.ReviewUrl = c.path.isEmpty() ? QString() : p.ReviewUrl; });
+        const TRun run = RunProgram(QStringList{project, QStringLiteral("-a")} + c.options);
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    }
+}
+
+TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
+{
+    const QString project =
+        SaveProject(ShopPath, [](TProject &p) { p.FtpConfig.FPassword = QStringLiteral("do-not-leak"); });
+    const QString csv = Path(QStringLiteral("it's here.csv"));
+    const QString html = Path(QStringLiteral("pages $(x)"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    const QString script = Path(QStringLiteral("run.sh"));
+    TAutoFile::MakeBatchFile(script, project, true, csv, true, html, false, ProgramPath());
+    EXPECT_FALSE(TestSupport::ReadFileBytes(script).contains("do-not-leak"));
+
+    const TRun run = RunUnattended(QStringLiteral("/bin/sh"), {script}, TempDir());
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
+    EXPECT_FALSE(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
+}
+
+} // namespace

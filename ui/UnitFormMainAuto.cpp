@@ -1,0 +1,234 @@
+// The command line read at the first idle moment, the unattended run that a
+// batch script starts with "-a", and its result log.
+#include "ui/UnitFormMain.h"
+
+#include "engine/TAutoFile.h"
+#include "engine/TProject.h"
+#include "engine/TReviewContainer.h"
+#include "platform/CommaText.h"
+#include "platform/RawByteString.h"
+#include "ui/TGridReviews.h"
+#include "utility/StringUtility.h"
+#include "utility/Utility.Common.h"
+#include "utility/Utility.VclUtils.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr unsigned short AnsiCodePage = 932;
+
+// Lines end at CR LF, LF or CR; a break at the very end adds no line.
+QStringList SplitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList ReadLogLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(fileName, file.errorString()));
+    const RawByteString raw{file.readAll(), 0};
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(fileName, file.errorString()));
+    const int bom = TUtility::CheckFileBom(raw);
+    const unsigned short codePage = bom != 0 ? static_cast<unsigned short>(bom) : AnsiCodePage;
+    return SplitLines(Utility::Common::TStringUtils::ToUnicode(raw, codePage));
+}
+
+void WriteLogLines(const QString &fileName, const QStringList &lines)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(fileName, file.errorString()));
+}
+
+void SetIndexQuietly(QComboBox *combo, int index)
+{
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(index);
+}
+
+} // namespace
+
+void TFormMain::OnFirstIdle()
+{
+    if (FFirstIdleDone)
+        return;
+    FFirstIdleDone = true;
+    Guarded([this] {
+        if (FArguments.isEmpty())
+            return;
+        TAutoFile options;
+        {
+            const Utility::VclUtils::ICursorHourGlassPtr cursor = Utility::VclUtils::CreateCursorHourGlass();
+            for (const QString &argument : FArguments)
+                options.Parse(argument);
+        }
+        // Without a project no option counts, "-a" included.
+        if (options.GetProjectFileName().isEmpty())
+            return;
+        if (!LoadProject(options.GetProjectFileName())) {
+            if (options.IsAutoRun())
+                EndUnattendedFailure();
+            return;
+        }
+        ApplyAutoFileToForm(options);
+        if (options.IsAutoRun() && !StartAuto(options))
+            EndUnattendedFailure();
+    });
+}
+
+void TFormMain::ApplyAutoFileToForm(const TAutoFile &options)
+{
+    if (options.HasReviewUrls())
+        MemoUrl->setPlainText(CommaText::Read(options.GetReviewUrls()).join(QLatin1Char('\n')));
+    if (options.HasReviewType())
+        SetIndexQuietly(ComboBoxReviewType,
+                        TReviewType::ToInt(options.GetReviewType() ? TReviewType::Product : TReviewType::Shop));
+    ComboBoxReviewTypeChange();
+    if (options.HasReviewSource()) {
+        SetIndexQuietly(ComboBoxReviewSource, TReviewSource::ToInt(options.GetReviewSource() ? TReviewSource::ShopNumber
+                                                                                             : TReviewSource::Url));
+        ComboBoxReviewSourceChange();
+    }
+
+    Ftp::TFtpConfig &ftp = Project->FtpConfig;
+    if (options.HasFtpHost())
+        ftp.FHost = options.GetFtpHost();
+    if (options.HasFtpUserName())
+        ftp.FUser = options.GetFtpUserName();
+    if (options.HasFtpPassword())
+        ftp.FPassword = options.GetFtpPassword();
+    if (options.HasFtpHtmlDir())
+        ftp.FDirHtml = options.GetFtpHtmlDir();
+    if (options.HasFtpPasv())
+        ftp.FPassive = options.GetFtpPasv();
+    if (options.HasFtpPort())
+        ftp.FPort = options.GetFtpPort();
+    if (options.HasFtpOverwrite())
+        ftp.FIsOverride = options.GetFtpOverwrite();
+}
+
+bool TFormMain::StartAuto(const TAutoFile &options)
+{
+    // The query is checked before the options are held, so that its warning
+    // is a box; the options are held before the run starts, so that no report
+    // of a quick run (its end included) can arrive while they are missing.
+    if (ThreadReview || !ValidateQuery()) {
+        AutoFile.reset();
+        return false;
+    }
+    AutoFile = std::make_unique<TAutoFile>(options);
+    bool started = false;
+    try {
+        started = StartDownload();
+    } catch (...) {
+        AutoFile.reset();
+        throw;
+    }
+    if (!started)
+        AutoFile.reset();
+    return started;
+}
+
+bool TFormMain::IsLoggingWarnings() const
+{
+    return AutoFile && AutoFile->IsAutoRun() && AutoFile->HasLogFileName();
+}
+
+void TFormMain::FinishAutoRun()
+{
+    if (!AutoFile)
+        return;
+    ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
+    bool result = false;
+    try {
+        result = RunAutoTasks();
+    } catch (const Exception &e) {
+        ShowWarning(e.Message());
+    } catch (const std::exception &e) {
+        ShowWarning(QString::fromLocal8Bit(e.what()));
+    }
+    const bool hasLog = AutoFile->HasLogFileName();
+    if (hasLog) {
+        try {
+            WriteLog(result);
+        } catch (const Exception &e) {
+            // Nobody may read the log: the failure must show and count.
+            result = false;
+            FPrompt->ShowWarning(this, e.Message());
+        }
+    }
+    AutoFile.reset();
+    if (!result)
+        FExitCode = 1;
+    if (result || hasLog || FExitOnAutoFailure)
+        close();
+}
+
+void TFormMain::EndUnattendedFailure()
+{
+    FExitCode = 1;
+    if (FExitOnAutoFailure)
+        close();
+}
+
+bool TFormMain::RunAutoTasks()
+{
+    if (!AutoFile)
+        return false;
+    const TAutoFile options = *AutoFile;
+    if (options.HasCsvFileName() && !SaveCsv(options.GetCsvFileName()))
+        return false;
+    QStringList paths; // this run's pages; the window's own list stays as it is
+    if (options.HasHtmlDir() &&
+        !SaveHtml(options.GetHtmlDir(), CurrentGrid->GetReviews(), GetTemplates(), paths, GetReviewCount()))
+        return false;
+    if (options.IsFtpUpload()) {
+        // Removed when the upload ends, whatever its outcome.
+        const ITempDirectoryPtr temp = TUtility::CreateTempDirectory(false);
+        if (!options.HasHtmlDir() &&
+            !SaveHtml(temp->GetPath(), CurrentGrid->GetReviews(), GetTemplates(), paths, GetReviewCount()))
+            return false;
+        if (!UploadHtml(paths))
+            return false;
+    }
+    return true;
+}
+
+void TFormMain::WriteLog(bool success)
+{
+    const QString line = QString::fromLatin1(success ? "Success " : "Error ") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd-HH:mm:ss"));
+    AppendLog(AutoFile->GetLogFileName(), line, true);
+}
+
+void TFormMain::AppendLog(const QString &fileName, const QString &text, bool atTop)
+{
+    QStringList lines = ReadLogLines(fileName);
+    if (atTop)
+        lines.prepend(text);
+    else
+        lines += SplitLines(text);
+    WriteLogLines(fileName, lines);
+}
