@@ -1,5 +1,6 @@
 #include "ui/UnitFormMain.h"
 
+#include "TFtpTestServer.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TProductReview.h"
@@ -324,6 +325,49 @@ TEST_F(MainCommandsTest, UploadBeforeAnyHtmlSaveWarns)
     Trigger("ActionFtpUpload");
     EXPECT_EQ(Prompt->Texts(TKind::Warning), QStringList{QStringLiteral("HTMLファイルが作成されていません。")});
     EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
+}
+
+TEST_F(MainCommandsTest, UploadSendsTheWrittenPagesIntoTheHtmlFolder)
+{
+    TFtpTestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.Root().mkdir(QStringLiteral("reviews")));
+    Ftp::TFtpConfig &ftp = Form->GetProject().FtpConfig;
+    ftp.FIsUse = true;
+    ftp.FHost = QStringLiteral("127.0.0.1");
+    ftp.FPort = server.Port();
+    ftp.FUser = TFtpTestServer::User();
+    ftp.FPassword = TFtpTestServer::Password();
+    ftp.FPassive = true;
+    ftp.FDirHtml = QStringLiteral("/reviews");
+    Find<QAction>("ActionFtpUpload")->setEnabled(true);
+
+    AddShopReviews();
+    Prompt->Paths.push_back(Dir.path());
+    Trigger("ActionSaveToHtml");
+    ASSERT_FALSE(Form->GetHtmlFiles().isEmpty());
+    {
+        TWatchdog watchdog("the upload");
+        Trigger("ActionFtpUpload");
+    }
+    EXPECT_TRUE(Prompt->Texts(TKind::Warning).isEmpty()) << Prompt->Texts(TKind::Warning).join(u'|').toStdString();
+    EXPECT_EQ(Prompt->Texts(TKind::Info).constLast(), QStringLiteral("HTMLファイルをアップロードしました。"));
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("HTMLファイルをアップロードしました。"));
+    for (const QString &page : Form->GetHtmlFiles()) {
+        const QString uploaded = server.Root().filePath(QStringLiteral("reviews/") + QFileInfo(page).fileName());
+        EXPECT_TRUE(QFileInfo::exists(uploaded)) << uploaded.toStdString();
+    }
+
+    // A refused login: the window reports the cause, the status the failure.
+    ftp.FPassword = QStringLiteral("wrong");
+    Prompt->Shown.clear();
+    {
+        TWatchdog watchdog("the refused upload");
+        Trigger("ActionFtpUpload");
+    }
+    EXPECT_FALSE(Prompt->Texts(TKind::Warning).isEmpty());
+    EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("アップロードに失敗しました。"));
 }
 
 TEST_F(MainCommandsTest, StyleSheetCommandsCopyTheirKindsSheet)

@@ -1,5 +1,6 @@
 #include "ui/UnitFormMain.h"
 
+#include "TFtpTestServer.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TAutoFile.h"
@@ -311,6 +312,11 @@ TRun RunUnattended(const QString &program, const QStringList &arguments, const Q
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("TMPDIR"), tempDir);
+    // Qt's runtime folder would otherwise default into the temporary folder.
+    const QString runtime = QFileInfo(tempDir).absolutePath() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -329,12 +335,16 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << ProgramPath().toStdString();
         ASSERT_TRUE(QDir().mkpath(TempDir()));
+        // Projects made here carry the shipped templates into the program.
+        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
         server.SetPage(ShopPath, Page("shop_review_p1.html"));
         server.SetPage(ShopPath + "?p=2", Page("shop_review_p2.html"));
         server.SetPage(ShopPath + "?p=3", Page("shop_review_p3.html"));
         server.SetPage(EmptyPath, Page("empty_review.html"));
         ASSERT_TRUE(server.IsListening());
     }
+
+    void TearDown() override { TReviewHtml::SetTemplateFolder(QString()); }
 
     QString Path(const QString &name) const { return Dir.filePath(name); }
     QString TempDir() const { return Dir.filePath(QStringLiteral("tmp")); }
@@ -372,7 +382,9 @@ TEST_F(ProgramRunTest, WritesCsvAndPagesAndLogsSuccess)
 
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
     EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
-    EXPECT_FALSE(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
+    const QStringList pages = QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_GT(QFileInfo(QDir(html).filePath(pages.first())).size(), 0);
     const QStringList lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
@@ -432,6 +444,34 @@ TEST_F(ProgramRunTest, AFailedRunWithoutLogEndsWithStatusOne)
         const TRun run = RunProgram(QStringList{project, QStringLiteral("-a")} + c.options);
         EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
     }
+}
+
+// Upload without an HTML folder: the pages go through a temporary folder,
+// which is gone afterwards.
+TEST_F(ProgramRunTest, UploadsThroughATemporaryFolder)
+{
+    TFtpTestServer ftpServer;
+    ASSERT_TRUE(ftpServer.IsRunning());
+    const QString project = SaveProject(ShopPath, [&](TProject &p) {
+        p.FtpConfig.FIsUse = true;
+        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+        p.FtpConfig.FPort = 21;
+        p.FtpConfig.FUser = TFtpTestServer::User();
+        p.FtpConfig.FPassword = QStringLiteral("stored-but-overridden");
+        p.FtpConfig.FDirHtml = QStringLiteral("/");
+    });
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"),
+                                 QStringLiteral("--ftp-port=%1").arg(ftpServer.Port()), QStringLiteral("--ftp-pasv=1"),
+                                 QStringLiteral("--ftp-password=") + TFtpTestServer::Password()});
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    const QStringList pages = ftpServer.Root().entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_GT(QFileInfo(ftpServer.Root().filePath(pages.first())).size(), 0);
+    EXPECT_TRUE(QDir(TempDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << QDir(TempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
+    EXPECT_FALSE(run.Output.contains(TFtpTestServer::Password().toUtf8()));
 }
 
 TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
