@@ -1,8 +1,10 @@
 #pragma once
 
 // Unit StringUtility: the utility library's facade (TUtility) with its file and
-// byte-string operations, the buffered big-file reader, the shell-style file
-// operations (TFileUtils) and the scoped temporary folder.
+// byte-string operations, line, string and file-name functions and the
+// functions it passes on to the units behind it; the buffered big-file
+// reader, the shell-style file operations and file information (TFileUtils),
+// the scoped temporary folder and a second entry to the mail text functions.
 
 #include "platform/RawByteString.h"
 #include "platform/TDateTime.h"
@@ -284,9 +286,10 @@ public:
     static QString Crlf2Br(const QString &S);
     // Every line trimmed of spaces and ideographic spaces; the breaks stay.
     static QString TrimMultiLine(const QString &S);
-    // LineFeed inserted so that no line exceeds LineLength half-width cells;
-    // a wide character never straddles the limit, breaks in the text restart
-    // the count, and a character is never cut in two.
+    // LineFeed inserted before each character that would take its line past
+    // LineLength half-width cells (a wide one counts two and never straddles
+    // the limit); breaks in the text restart the count; a surrogate pair is
+    // never cut in two. A LineLength of 0 leaves S as it is.
     static QString WordRapSingleLine(const QString &S, int LineLength, const QString &LineFeed);
     static QString WordRap(const QString &S, int LineLength, const QString &LineFeed);
 
