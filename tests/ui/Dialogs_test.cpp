@@ -5,6 +5,7 @@
 #include "engine/TReviewHtml.h"
 #include "platform/TIniFile.h"
 #include "support/TestSupport.h"
+#include "ui/HelpMenu.h"
 #include "ui/UnitFormConfigFtp.h"
 #include "ui/UnitFormConfigProxyServer.h"
 #include "ui/UnitFormConfigReviewCount.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +325,22 @@ TEST_F(BatchDialogTest, BrowseButtonsReplaceTheTextOnlyWhenConfirmed)
         EXPECT_EQ(Prompt.Texts(c.kind), (QStringList{c.shown, c.shown}));
     }
     EXPECT_EQ(Dialog->OpenDialogProject.DefaultExt, QStringLiteral(".QMK"));
+}
+
+TEST_F(BatchDialogTest, HelpButtonOpensTheBatchFileTopic)
+{
+    QList<QUrl> opened;
+    Help::SetHelpFile(Path("index.html"));
+    Help::SetOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    Dialog->BitBtn3->click();
+    Help::SetOpener({});
+    Help::SetHelpFile({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), Path("index.html"));
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("context6"));
 }
 
 // ---- templates and page size ----

@@ -1,5 +1,6 @@
 #include "TModalAnswer.h"
 #include "TScriptedPrompt.h"
+#include "support/TestSupport.h"
 #include "ui/HelpMenu.h"
 #include "ui/TkAppInfo.h"
 #include "ui/UnitFormAboutBox.h"
@@ -158,6 +159,15 @@ TEST_F(HelpTest, MissingHelpFileOpensNothing)
         GTEST_SKIP() << "help pages found beside the test program";
     EXPECT_FALSE(Help::ShowTopic());
     EXPECT_TRUE(HelpOpened.isEmpty());
+}
+
+TEST(HelpPages, HoldTheTopicsTheDialogsOpen)
+{
+    const QString page =
+        QString::fromUtf8(TestSupport::ReadFileBytes(TestSupport::SourceDir() + QStringLiteral("/help/index.html")));
+    // The FTP settings and the batch-file dialogs open these anchors.
+    for (const char *topic : {"context5", "context6"})
+        EXPECT_TRUE(page.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(topic)))) << topic;
 }
 
 TEST(AppInfo, VersionStringsByKey)
