@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 
 #include <Poco/Net/FTPClientSession.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -359,6 +365,137 @@ TEST_F(FtpClientTest, WrongPasswordRaisesWithoutShowingIt)
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_FALSE(e.Message().contains(QStringLiteral("wrong-pw")));
     }
+}
+
+// A server of one connection that answers with a listing of our choosing,
+// as a hostile or broken server could; it records the commands it gets.
+class TScriptedFtpServer final
+{
+public:
+    explicit TScriptedFtpServer(std::string Listing)
+        : FControl(Poco::Net::SocketAddress("127.0.0.1", 0)), FListing(std::move(Listing)), FThread([this] { Run(); })
+    {}
+    ~TScriptedFtpServer() { FThread.join(); }
+
+    std::uint16_t Port() const { return FControl.address().port(); }
+    QStringList Commands()
+    {
+        std::lock_guard lock(FMutex);
+        return FCommands;
+    }
+
+private:
+    static bool WaitForClient(Poco::Net::ServerSocket &socket)
+    {
+        return socket.poll(Poco::Timespan(10, 0), Poco::Net::Socket::SELECT_READ);
+    }
+
+    static void Send(Poco::Net::StreamSocket &socket, const std::string &text)
+    {
+        socket.sendBytes(text.data(), static_cast<int>(text.size()));
+    }
+
+    static std::string ReadLine(Poco::Net::StreamSocket &socket)
+    {
+        std::string line;
+        char c = 0;
+        while (socket.receiveBytes(&c, 1) == 1 && c != '\n')
+            if (c != '\r')
+                line += c;
+        return line;
+    }
+
+    void Run()
+    {
+        try {
+            if (!WaitForClient(FControl))
+                return;
+            Poco::Net::StreamSocket control = FControl.acceptConnection();
+            control.setReceiveTimeout(Poco::Timespan(10, 0));
+            Send(control, "220 ready\r\n");
+            std::unique_ptr<Poco::Net::ServerSocket> data;
+            for (;;) {
+                const std::string line = ReadLine(control);
+                if (line.empty())
+                    return;
+                {
+                    std::lock_guard lock(FMutex);
+                    FCommands << QString::fromStdString(line);
+                }
+                const std::string verb = line.substr(0, line.find(' '));
+                if (verb == "USER")
+                    Send(control, "331 password\r\n");
+                else if (verb == "PASS")
+                    Send(control, "230 in\r\n");
+                else if (verb == "PWD")
+                    Send(control, "257 \"/src\"\r\n");
+                else if (verb == "CWD" || verb == "TYPE")
+                    Send(control, "250 ok\r\n");
+                else if (verb == "PASV") {
+                    data = std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0));
+                    const int port = data->address().port();
+                    Send(control, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                                      std::to_string(port % 256) + ")\r\n");
+                } else if ((verb == "LIST" || verb == "RETR") && data && WaitForClient(*data)) {
+                    Send(control, "150 here\r\n");
+                    Poco::Net::StreamSocket transfer = data->acceptConnection();
+                    Send(transfer, verb == "LIST" ? FListing : std::string("payload"));
+                    transfer.close();
+                    data.reset();
+                    Send(control, "226 done\r\n");
+                } else if (verb == "QUIT") {
+                    Send(control, "221 bye\r\n");
+                    return;
+                } else
+                    Send(control, "500 unknown\r\n");
+            }
+        } catch (const Poco::Exception &) {
+        }
+    }
+
+    Poco::Net::ServerSocket FControl;
+    std::string FListing;
+    std::mutex FMutex;
+    QStringList FCommands;
+    std::thread FThread;
+};
+
+TEST(FtpListing, EntriesNeverLeadOutOfTheDestinationFolder)
+{
+    for (const char *name : {"../escaped.html", "..", "sub/x.html"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir parent;
+        ASSERT_TRUE(QDir(parent.path()).mkpath(QStringLiteral("dest")));
+        TScriptedFtpServer server("-rw-r--r--   1 u        g               7 Dec 12 15:00 " + std::string(name) +
+                                  "\r\n");
+
+        EXPECT_THROW(TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, server.Port(), true,
+                                    QStringLiteral("/src"), parent.filePath(QStringLiteral("dest")),
+                                    QStringLiteral("*"), {}),
+                     EArgumentException);
+
+        EXPECT_TRUE(server.Commands().filter(QRegularExpression(QStringLiteral("^RETR"))).isEmpty());
+        EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("dest")});
+        EXPECT_TRUE(QDir(parent.filePath(QStringLiteral("dest"))).isEmpty());
+    }
+}
+
+TEST(FtpListing, UnixAndDosListingsGiveFilesByName)
+{
+    TScriptedFtpServer server("total 3\r\n"
+                              "drwxr-xr-x   2 u        g            4096 Dec 12 15:00 folder.html\r\n"
+                              "lrwxrwxrwx   1 u        g               5 Jan  2  2025 link.html -> a.html\r\n"
+                              "-rw-r--r--   1 owner   7 Dec 12 15:00 two  spaces.html\r\n"
+                              "12-12-26  03:00PM       <DIR>          dosfolder.html\r\n"
+                              "12-12-26  03:00PM                 1234 dos file.html\r\n");
+    QTemporaryDir dest;
+    const QStringList got = TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, server.Port(), true,
+                                           QStringLiteral("/src"), dest.path(), QStringLiteral("*.HTML"), {});
+    EXPECT_EQ(got, (QStringList{dest.filePath(QStringLiteral("two  spaces.html")),
+                                dest.filePath(QStringLiteral("dos file.html"))}));
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^RETR"))),
+              (QStringList{QStringLiteral("RETR two  spaces.html"), QStringLiteral("RETR dos file.html")}));
 }
 
 TEST(FtpPaths, GetParentPath)
