@@ -115,7 +115,8 @@ public:
     }
 
     void Connect(const Ftp::TFtpConfig &config);
-    void RefreshList();
+    // Lists the current folder, shows it and returns what it listed.
+    std::vector<TFtpItem> RefreshList();
     bool ProcessUploadQueue();
     bool UploadFile(const TUploadFile &entry);
     void ChangeDir(const QString &path);
@@ -147,6 +148,7 @@ private:
     void StoreFile(const QString &localFile, const QString &remoteName);
 
     TFormFtpDir &FForm;
+    bool FAskOverwrite = true;
     std::unique_ptr<TFtpSession> FSession;
     std::mutex FSocketMutex; // guards the two socket handles below
     Poco::Net::StreamSocket FControlSocket;
@@ -162,6 +164,7 @@ void TFormFtpDir::TWorker::Connect(const Ftp::TFtpConfig &config)
         throw EArgumentException(
             QStringLiteral("ユーザー名またはパスワードに改行などの使えない文字が含まれています。"));
 
+    FAskOverwrite = config.FIsOverride;
     FForm.AddLog(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     const Poco::Timespan timeout(30, 0);
     Poco::Net::StreamSocket socket;
@@ -181,7 +184,7 @@ void TFormFtpDir::TWorker::Connect(const Ftp::TFtpConfig &config)
     FForm.AddLog(QStringLiteral("ログインしました。"));
 }
 
-void TFormFtpDir::TWorker::RefreshList()
+std::vector<TFtpItem> TFormFtpDir::TWorker::RefreshList()
 {
     std::string listing;
     {
@@ -199,10 +202,11 @@ void TFormFtpDir::TWorker::RefreshList()
             history->removeItem(old);
         history->addItem(path);
         history->setCurrentIndex(history->count() - 1);
-        FForm.Items = std::move(items);
+        FForm.Items = items;
         SortFtpItems(FForm.Items, FForm.SortColumn);
         FForm.ShowItems();
     });
+    return items;
 }
 
 QString TFormFtpDir::TWorker::CurrentDir()
@@ -244,7 +248,7 @@ bool TFormFtpDir::TWorker::UploadFile(const TUploadFile &entry)
 {
     try {
         ChangeDir(entry.RemoteDir);
-        RefreshList();
+        const std::vector<TFtpItem> listed = RefreshList();
         QString name = entry.RemoteName;
         if (name.isEmpty()) {
             const bool ok = Sync([this, &name] {
@@ -258,7 +262,7 @@ bool TFormFtpDir::TWorker::UploadFile(const TUploadFile &entry)
         }
         if (!IsSafeFtpName(name))
             throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
-        if (FForm.Config->FIsOverride && ExistsFtpItem(FForm.Items, name, false)) {
+        if (FAskOverwrite && ExistsFtpItem(listed, name, false)) {
             const IPrompt::TAnswer answer = Sync([this, &name] {
                 if (FForm.FClosing)
                     return IPrompt::TAnswer::Cancel;

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace TestSupport {
 
@@ -48,15 +47,22 @@ bool TFtpServer::Start()
             FError = FProcess.errorString();
             return false;
         }
+        // Ready when the server itself says it listens: a connection alone
+        // could reach another test's server that won the race for the port.
+        const QByteArray ready =
+            QStringLiteral("starting FTP server on 127.0.0.1:%1, pid=%2").arg(FPort).arg(FProcess.processId()).toUtf8();
         const QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired() && FProcess.state() == QProcess::Running) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
-            if (socket.waitForConnected(500)) {
-                socket.disconnectFromHost();
-                return true;
+            FProcess.waitForReadyRead(100);
+            FLog += FProcess.readAll();
+            if (FLog.contains(ready)) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
+                if (socket.waitForConnected(5000)) {
+                    socket.disconnectFromHost();
+                    return true;
+                }
             }
-            QThread::msleep(50);
         }
         FProcess.kill();
         FProcess.waitForFinished(5000);
