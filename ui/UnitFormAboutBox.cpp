@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -76,7 +77,8 @@ TFormAboutBox::TFormAboutBox(QWidget *owner) : QDialog(owner)
 
 bool TFormAboutBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LabelUrl && event->type() == QEvent::MouseButtonRelease)
+    if (watched == LabelUrl && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         LabelUrlClick();
     return QDialog::eventFilter(watched, event);
 }
