@@ -2,7 +2,9 @@
 
 // Unit MECSUtils: conversions between UTF-16 text and code pages, the UTF-32
 // and one-byte-per-character forms, the Japanese mapping fixes, byte-array
-// helpers and the code-page, charset and font-charset tables.
+// helpers and the code-page, charset and font-charset tables; string
+// operations counted in characters and in combined sequences, normalisation,
+// East Asian widths, the locale mapping and HTML character references.
 //
 // Text is QString (UTF-16) for both UnicodeString and WideString. Code pages
 // are Windows code-page numbers; the converter underneath is ICU.
