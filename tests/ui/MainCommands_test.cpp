@@ -1,6 +1,5 @@
 #include "ui/UnitFormMain.h"
 
-#include "TFtpTestServer.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TProductReview.h"
@@ -8,6 +7,7 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewHtml.h"
 #include "engine/TShopReview.h"
+#include "support/FtpServer.h"
 #include "support/TestSupport.h"
 #include "ui/TGridReviews.h"
 
@@ -329,15 +329,18 @@ TEST_F(MainCommandsTest, UploadBeforeAnyHtmlSaveWarns)
 
 TEST_F(MainCommandsTest, UploadSendsTheWrittenPagesIntoTheHtmlFolder)
 {
-    TFtpTestServer server;
-    ASSERT_TRUE(server.IsRunning());
-    ASSERT_TRUE(server.Root().mkdir(QStringLiteral("reviews")));
+    QTemporaryDir root;
+    const QString user = QStringLiteral("shop");
+    const QString password = QStringLiteral("pw-for-tests");
+    TestSupport::TFtpServer server(root.path(), user, password);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("reviews")));
     Ftp::TFtpConfig &ftp = Form->GetProject().FtpConfig;
     ftp.FIsUse = true;
     ftp.FHost = QStringLiteral("127.0.0.1");
     ftp.FPort = server.Port();
-    ftp.FUser = TFtpTestServer::User();
-    ftp.FPassword = TFtpTestServer::Password();
+    ftp.FUser = user;
+    ftp.FPassword = password;
     ftp.FPassive = true;
     ftp.FDirHtml = QStringLiteral("/reviews");
     Find<QAction>("ActionFtpUpload")->setEnabled(true);
@@ -354,7 +357,7 @@ TEST_F(MainCommandsTest, UploadSendsTheWrittenPagesIntoTheHtmlFolder)
     EXPECT_EQ(Prompt->Texts(TKind::Info).constLast(), QStringLiteral("HTMLファイルをアップロードしました。"));
     EXPECT_EQ(Form->StatusText(), QStringLiteral("HTMLファイルをアップロードしました。"));
     for (const QString &page : Form->GetHtmlFiles()) {
-        const QString uploaded = server.Root().filePath(QStringLiteral("reviews/") + QFileInfo(page).fileName());
+        const QString uploaded = QDir(root.path()).filePath(QStringLiteral("reviews/") + QFileInfo(page).fileName());
         EXPECT_TRUE(QFileInfo::exists(uploaded)) << uploaded.toStdString();
     }
 

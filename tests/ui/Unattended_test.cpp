@@ -1,12 +1,12 @@
 #include "ui/UnitFormMain.h"
 
-#include "TFtpTestServer.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TAutoFile.h"
 #include "engine/TProject.h"
 #include "engine/TReviewHtml.h"
 #include "support/FakeMarketplace.h"
+#include "support/FtpServer.h"
 #include "support/TestSupport.h"
 #include "ui/TGridReviews.h"
 
@@ -450,28 +450,31 @@ TEST_F(ProgramRunTest, AFailedRunWithoutLogEndsWithStatusOne)
 // which is gone afterwards.
 TEST_F(ProgramRunTest, UploadsThroughATemporaryFolder)
 {
-    TFtpTestServer ftpServer;
-    ASSERT_TRUE(ftpServer.IsRunning());
+    QTemporaryDir root;
+    const QString user = QStringLiteral("shop");
+    const QString password = QStringLiteral("pw-for-tests");
+    TestSupport::TFtpServer ftpServer(root.path(), user, password);
+    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
     const QString project = SaveProject(ShopPath, [&](TProject &p) {
         p.FtpConfig.FIsUse = true;
         p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
         p.FtpConfig.FPort = 21;
-        p.FtpConfig.FUser = TFtpTestServer::User();
+        p.FtpConfig.FUser = user;
         p.FtpConfig.FPassword = QStringLiteral("stored-but-overridden");
         p.FtpConfig.FDirHtml = QStringLiteral("/");
     });
 
     const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"),
                                  QStringLiteral("--ftp-port=%1").arg(ftpServer.Port()), QStringLiteral("--ftp-pasv=1"),
-                                 QStringLiteral("--ftp-password=") + TFtpTestServer::Password()});
+                                 QStringLiteral("--ftp-password=") + password});
 
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
-    const QStringList pages = ftpServer.Root().entryList({QStringLiteral("*.html")}, QDir::Files);
+    const QStringList pages = QDir(root.path()).entryList({QStringLiteral("*.html")}, QDir::Files);
     ASSERT_FALSE(pages.isEmpty());
-    EXPECT_GT(QFileInfo(ftpServer.Root().filePath(pages.first())).size(), 0);
+    EXPECT_GT(QFileInfo(QDir(root.path()).filePath(pages.first())).size(), 0);
     EXPECT_TRUE(QDir(TempDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << QDir(TempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
-    EXPECT_FALSE(run.Output.contains(TFtpTestServer::Password().toUtf8()));
+    EXPECT_FALSE(run.Output.contains(password.toUtf8()));
 }
 
 TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
