@@ -122,7 +122,8 @@ private:
 };
 
 // A font as the settings keep it: what a QFont holds plus the character set
-// and the colour.
+// and the colour. Like everything below, it needs the GUI application and its
+// thread.
 struct TFont
 {
     // The application's default font, DEFAULT_CHARSET, clWindowText.
