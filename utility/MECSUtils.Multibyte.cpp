@@ -164,8 +164,6 @@ int ElementToCharIndex(const TCharMap &map, int elementIndex)
 
 int CharToElementLen(const TCharMap &map, int charCount)
 {
-    if (map.passThrough)
-        return charCount;
     if (charCount <= 0)
         return 0;
     return charCount < map.Count() ? map.starts[charCount] - 1 : map.length;

@@ -163,6 +163,9 @@ TEST(MecsMultibyte, IndexConversionsInByteStrings)
     const RawByteString latin = Bytes("abc", 3, 1252);
     EXPECT_EQ(MecsCharToElementIndex(latin, 10), 10);
     EXPECT_EQ(MecsElementToCharIndex(latin, 10), 10);
+    // A count is no index: it is still cut at the length.
+    EXPECT_EQ(MecsCharToElementLen(latin, 10), 3);
+    EXPECT_EQ(MecsCharToElementLen(latin, 2), 2);
     EXPECT_EQ(MecsLength(latin), 3);
 }
 
