@@ -234,6 +234,25 @@ TEST_F(FtpClientTest, DownloadTakesMatchingFilesOnlyAndNeverOverwritesLocally)
     EXPECT_EQ(ReadFile(a), "A");
 }
 
+TEST_F(FtpClientTest, FailedRenameLeavesNoTemporaryFileBehind)
+{
+    QDir(FRoot.path()).mkpath(QStringLiteral("html/taken"));
+    const QString local = FLocal.filePath(QStringLiteral("page.html"));
+    WriteFile(local, "page");
+    Poco::Net::FTPClientSession session;
+    TFtp ftp(&session);
+    ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
+    ftp.ChangeDir(QStringLiteral("/html"));
+
+    // A folder of that name stands in the way of the rename.
+    EXPECT_THROW(ftp.Upload(local, QStringLiteral("taken"), true, true), EFtpException);
+    ftp.Disconnect();
+
+    EXPECT_EQ(QDir(Remote(QStringLiteral("html"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("taken")});
+    EXPECT_EQ(Commands().filter(QRegularExpression(QStringLiteral("^DELE \\d{17}\\.tmp$"))).size(), 1);
+}
+
 TEST_F(FtpClientTest, FailedDownloadLeavesNoPartialLocalFile)
 {
     Poco::Net::FTPClientSession session;
