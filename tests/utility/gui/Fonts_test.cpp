@@ -144,6 +144,8 @@ void AnswerFolderDialog(std::function<void(QFileDialog *)> Answer)
 
 TEST(SelectDirectory, CancelLeavesTheFolderAndConfirmSetsIt)
 {
+    // The test answers Qt's own dialog; a desktop's native one would wait for a person.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("html")));
