@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -656,11 +657,13 @@ void TFormFtpDir::StopWorker()
         QThread::currentThread()->quit();
     });
     // Serve the worker's calls on this thread until it has ended; a bare wait
-    // could deadlock on a call it is blocked in. The calls are delivered
-    // directly: a nested event loop does not deliver posted calls when the
-    // close itself came from one.
-    while (!worker->FThread.wait(QDeadlineTimer(20)))
+    // could deadlock on a call it is blocked in. The calls are also delivered
+    // directly: event processing does not deliver posted calls when the close
+    // itself came from one.
+    while (!worker->FThread.wait(QDeadlineTimer(10))) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
     // Calls it queued on its way out refer to a worker that is gone.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     FWorker.reset();
