@@ -3,13 +3,17 @@
 #include "support/FtpServer.h"
 
 #include "ui/TFtpItem.h"
+#include "ui/THeadlessPrompt.h"
+#include "ui/TQtPrompt.h"
 #include "ui/UnitFormFtpDir.h"
 #include "utility/FTP.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +178,37 @@ TEST(FtpItems, NamesWithLineBreaksOrNulAreUnsafe)
     EXPECT_TRUE(IsSafeFtpName("/www/日本 語"));
     for (const QString &bad : {QString("a\rb"), QString("a\nb"), QString("a") + QChar(0) + "b"})
         EXPECT_FALSE(IsSafeFtpName(bad));
+}
+
+// ---- the file-name input box ----
+
+TEST(InputTextPrompt, QtBoxReturnsTheTypedTextOnOkAndKeepsTheValueOnCancel)
+{
+    TQtPrompt prompt;
+    for (bool ok : {true, false}) {
+        QTimer::singleShot(0, [ok] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "ファイル名");
+            EXPECT_EQ(box->labelText(), "ファイル名を入力してください。");
+            box->setTextValue("typed.html");
+            ok ? box->accept() : box->reject();
+        });
+        QString value = "before";
+        EXPECT_EQ(prompt.InputText(nullptr, "ファイル名", "ファイル名を入力してください。", value), ok);
+        EXPECT_EQ(value, ok ? "typed.html" : "before");
+    }
+}
+
+TEST(InputTextPrompt, HeadlessAnswersCancel)
+{
+    std::FILE *sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    THeadlessPrompt prompt(sink);
+    QString value = "before";
+    EXPECT_FALSE(prompt.InputText(nullptr, "ファイル名", "ファイル名を入力してください。", value));
+    EXPECT_EQ(value, "before");
+    std::fclose(sink);
 }
 
 // ---- against a real server ----
