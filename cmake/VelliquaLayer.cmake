@@ -33,7 +33,8 @@ function(velliqua_tests layer)
     target_link_libraries(${_target} PRIVATE ${T_LIBS} ${_main} GTest::gtest GTest::gmock)
     gtest_discover_tests(${_target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLIQUA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELLIQUA_BINARY_DIR=${PROJECT_BINARY_DIR}"
-                 TIMEOUT 300)
+      # The source and build folders reach the tests as compile definitions of
+      # the test support library (TestSupport::SourceDir/BinaryDir).
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endfunction()

@@ -300,7 +300,7 @@ struct TRun
 
 QString ProgramPath()
 {
-    return qEnvironmentVariable("VELLIQUA_BINARY_DIR", QStringLiteral(VELLIQUA_BINARY_DIR)) +
+    return TestSupport::BinaryDir() +
            QStringLiteral("/app/velliqua");
 }
 
