@@ -536,6 +536,28 @@ TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsable)
+{
+    TFormFtpDir form(Prompt);
+    form.SetConfig(&Config);
+    form.OnError = [this](const QString &message) { Errors << message; };
+    form.show();
+    WaitIdle(form);
+    ASSERT_EQ(Names(form.GetItems()), QStringList({"other", "www"}));
+    ASSERT_TRUE(QDir(Root.filePath("other")).removeRecursively());
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    form.ListView1DblClick();
+    WaitIdle(form);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains("550")) << Errors[0].toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/");
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+    form.ListView1DblClick();
+    WaitIdle(form);
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+}
+
 TEST_P(FtpWindow, SortingByAColumnSendsNothing)
 {
     RemoteFile("b.txt", "12345");
