@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -34,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -99,18 +99,16 @@ public:
     QObject FContext;
     std::atomic<bool> FAbort{false};
 
-    // Runs a step on the user-interface thread while the worker waits.
+    // Runs a step on the user-interface thread while the worker waits; a
+    // failure of the step is raised here, on the worker.
     template <class F> auto Sync(F &&step)
     {
         using R = std::invoke_result_t<F>;
         if constexpr (std::is_void_v<R>) {
-            QMetaObject::invokeMethod(
-                &FForm, [this, &step] { FForm.RunSynchronised([&step] { step(); }); }, Qt::BlockingQueuedConnection);
+            FForm.CallSynchronised([&step] { step(); });
         } else {
             R result{};
-            QMetaObject::invokeMethod(
-                &FForm, [this, &step, &result] { FForm.RunSynchronised([&step, &result] { result = step(); }); },
-                Qt::BlockingQueuedConnection);
+            FForm.CallSynchronised([&step, &result] { result = step(); });
             return result;
         }
     }
@@ -496,26 +494,43 @@ void TFormFtpDir::ShowWarning(const QString &Message)
     FPrompt.ShowWarning(this, Message);
 }
 
-void TFormFtpDir::ReportError(const QString &Message)
+void TFormFtpDir::CallSynchronised(const std::function<void()> &step)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, &Message] { RunSynchronised([this, &Message] { ReportError(Message); }); },
-            Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == thread()) {
+        step();
         return;
     }
-    if (OnError)
-        OnError(Message);
+    // No failure may cross the event loop: it is handed back to the caller.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &step, &failure] {
+            try {
+                RunSynchronised(step);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormFtpDir::ReportError(const QString &Message)
+{
+    CallSynchronised([this, &Message] {
+        try {
+            if (OnError)
+                OnError(Message);
+        } catch (...) {
+            // An error callback that fails has no one left to tell.
+        }
+    });
 }
 
 void TFormFtpDir::AddLog(const QString &Line)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, &Line] { RunSynchronised([this, &Line] { AddLog(Line); }); }, Qt::BlockingQueuedConnection);
-        return;
-    }
-    MemoLog->appendPlainText(Line);
+    CallSynchronised([this, &Line] { MemoLog->appendPlainText(Line); });
 }
 
 void TFormFtpDir::UpdateActions()
@@ -577,6 +592,9 @@ void TFormFtpDir::StartWorker()
         } catch (const std::exception &e) {
             ReportError(ConnectErrorText + QString::fromLocal8Bit(e.what()));
             close = true;
+        } catch (...) {
+            ReportError(ConnectErrorText);
+            close = true;
         }
         if (!close) {
             try {
@@ -598,6 +616,8 @@ void TFormFtpDir::StartWorker()
                 close = uploadMode;
             } catch (const std::exception &e) {
                 ReportError(QString::fromLocal8Bit(e.what()));
+                close = uploadMode;
+            } catch (...) {
                 close = uploadMode;
             }
         }

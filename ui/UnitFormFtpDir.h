@@ -117,6 +117,9 @@ private:
     // Runs a step of the worker on this thread; a close asked for meanwhile
     // waits until the step has returned.
     void RunSynchronised(const std::function<void()> &step);
+    // Runs a step on this window's thread, waiting for it when called from
+    // the worker.
+    void CallSynchronised(const std::function<void()> &step);
 
     IPrompt &FPrompt;
     bool UploadResult = false;
