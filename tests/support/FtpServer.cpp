@@ -5,6 +5,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace TestSupport {
 
 namespace {
@@ -38,6 +42,9 @@ bool TFtpServer::Start()
     for (int attempt = 0; attempt < 5; ++attempt) {
         FPort = FreePort();
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test program, also when a watchdog ends
+        // it without running destructors.
+        FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         FProcess.start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
                         QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort), QStringLiteral("-d"),
