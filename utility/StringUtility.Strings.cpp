@@ -3,72 +3,12 @@
 #include "platform/Exceptions.h"
 #include "utility/MECSUtils.h"
 
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 16
-#endif
-#include <pcre2.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// The string functions use the same engine and settings as the page parsers
-// (UTF, any line break ends a line), but need a plain "does it match", which
-// the shared helpers do not offer.
-using TCode = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
-
-QString EngineMessage(int errorCode)
-{
-    PCRE2_UCHAR buffer[256];
-    const int length = pcre2_get_error_message(errorCode, buffer, sizeof buffer / sizeof buffer[0]);
-    if (length < 0)
-        return QStringLiteral("PCRE2 error %1").arg(errorCode);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
-}
-
-PCRE2_SPTR16 Units(const QString &text)
-{
-    return reinterpret_cast<PCRE2_SPTR16>(text.utf16());
-}
-
-TCode Compile(const QString &Pattern, uint32_t ExtraOptions = 0)
-{
-    std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
-        pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
-    if (!context)
-        throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANY);
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code *code =
-        pcre2_compile(Units(Pattern), static_cast<PCRE2_SIZE>(Pattern.size()),
-                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | ExtraOptions, &errorCode, &errorOffset, context.get());
-    if (!code) {
-        const qsizetype units = std::min<qsizetype>(static_cast<qsizetype>(errorOffset), Pattern.size());
-        const qsizetype bytes = Pattern.left(units).toUtf8().size();
-        throw ERegularExpressionError(
-            QStringLiteral("オフセット %1 で正規表現にエラーがあります: %2").arg(bytes).arg(EngineMessage(errorCode)));
-    }
-    return TCode(code, &pcre2_code_free);
-}
-
-bool Matches(const pcre2_code *Code, const QString &S)
-{
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-        pcre2_match_data_create_from_pattern(Code, nullptr), &pcre2_match_data_free);
-    if (!data)
-        throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
-    const int rc =
-        pcre2_match(Code, Units(S), static_cast<PCRE2_SIZE>(S.size()), 0, PCRE2_NOTEMPTY, data.get(), nullptr);
-    if (rc == PCRE2_ERROR_NOMATCH)
-        return false;
-    if (rc < 0)
-        throw ERegularExpressionError(QStringLiteral("正規表現の照合でエラーがあります: %1").arg(EngineMessage(rc)));
-    return true;
-}
 
 bool IsAsciiDigit(QChar c)
 {
@@ -190,21 +130,21 @@ bool TUtility::IsInt(const QString &Text)
 
 bool TUtility::IsMatchRegex(const QString &S, const QString &Regex)
 {
-    return Matches(Compile(Regex).get(), S);
+    return Utility::Common::TRegexUtility::IsMatch(S, Regex, Utility::Common::roNotEmpty);
 }
 
 bool TUtility::IsUrl(const QString &S)
 {
-    // "$" alone would also accept a line break after the address; an address
-    // must end where the text ends.
-    static const QString pattern = QStringLiteral(R"(^https?(:\/\/[-\_\.!~\*'\(\)a-zA-Z0-9;\/\?:\@&=\+\$,%#]+)$)");
-    return Matches(Compile(pattern, PCRE2_DOLLAR_ENDONLY).get(), S);
+    // "$" would also accept a line break after the address; an address must
+    // end where the text ends, hence "\z".
+    static const QString pattern = QStringLiteral(R"(^https?(:\/\/[-\_\.!~\*'\(\)a-zA-Z0-9;\/\?:\@&=\+\$,%#]+)\z)");
+    return IsMatchRegex(S, pattern);
 }
 
 bool TUtility::ValidateRegexp(const QString &Regex)
 {
     try {
-        Compile(Regex);
+        Utility::Common::TRegexUtility::IsMatch(QString(), Regex);
         return true;
     } catch (const Exception &) {
         return false;

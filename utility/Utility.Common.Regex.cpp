@@ -194,6 +194,11 @@ QString TRegexUtility::GetRegexText(const QString &S, const QString &Regex, TReg
     return groups.size() > 1 ? groups[1] : QString();
 }
 
+bool TRegexUtility::IsMatch(const QString &S, const QString &Regex, TRegExOptions Options)
+{
+    return !FirstMatch(S, Regex, Options).isEmpty();
+}
+
 TStringDynArray TRegexUtility::GetRegexTextList(const QString &S, const QString &Regex)
 {
     if (S.isEmpty() || Regex.isEmpty())

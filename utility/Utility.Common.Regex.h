@@ -79,6 +79,10 @@ public:
     // Groups 1 .. n of the first non-empty match, n being the highest group
     // that took part; the empty array for an empty S or Regex or no match.
     static TStringDynArray GetRegexTextList(const QString &S, const QString &Regex);
+
+    // Whether Regex matches somewhere in S (never with an empty match when
+    // Options hold roNotEmpty); a pattern that does not compile raises.
+    static bool IsMatch(const QString &S, const QString &Regex, TRegExOptions Options = {});
 };
 
 } // namespace Utility::Common

@@ -132,6 +132,8 @@ TEST(StringFunctionsTest, IsUrlAcceptsOnlyWholeHttpAddresses)
         {"http://", false},
         {QStringLiteral("http://example.com/あ"), false},
         {"http://example.com\n", false},
+        {"http://example.com\r\n", false},
+        {QStringLiteral("http://example.com\u2028"), false},
         {" http://example.com", false},
     };
     for (const Case &c : cases)
