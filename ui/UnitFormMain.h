@@ -225,7 +225,9 @@ private:
     bool ProjectFtpInUse() const;
     // Runs work; a failure is shown through ShowWarning instead of escaping
     // into Qt's event loop.
-    template <class F> void Guarded(F &&work);
+    // Runs work, reporting any error through the warning routine; true when
+    // it ran without one.
+    template <class F> bool Guarded(F &&work);
 
     std::shared_ptr<IPrompt> FPrompt;
     std::unique_ptr<TProject> Project;
@@ -245,10 +247,11 @@ private:
     bool FClosing = false;
 };
 
-template <class F> void TFormMain::Guarded(F &&work)
+template <class F> bool TFormMain::Guarded(F &&work)
 {
     try {
         work();
+        return true;
     } catch (const Exception &e) {
         ShowWarning(e.Message());
     } catch (const std::exception &e) {
@@ -256,4 +259,5 @@ template <class F> void TFormMain::Guarded(F &&work)
     } catch (...) {
         ShowWarning(QString());
     }
+    return false;
 }

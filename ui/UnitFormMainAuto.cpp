@@ -162,13 +162,7 @@ void TFormMain::FinishAutoRun()
         return;
     ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
     bool result = false;
-    try {
-        result = RunAutoTasks();
-    } catch (const Exception &e) {
-        ShowWarning(e.Message());
-    } catch (const std::exception &e) {
-        ShowWarning(QString::fromLocal8Bit(e.what()));
-    }
+    Guarded([&] { result = RunAutoTasks(); });
     const bool hasLog = AutoFile->HasLogFileName();
     if (hasLog) {
         try {

@@ -76,20 +76,14 @@ void TFormMain::ActionFileOpenExecute()
 bool TFormMain::LoadProject(const QString &fileName)
 {
     const Utility::VclUtils::ICursorHourGlassPtr cursor = Utility::VclUtils::CreateCursorHourGlass();
-    try {
+    return Guarded([&] {
         auto project = std::make_unique<TProject>();
         project->LoadFromFile(fileName);
         Project = std::move(project);
         ApplyProjectToForm(*Project);
         SetProjectFileName(fileName);
         ShowStatus(QStringLiteral("プロジェクトを読み込みました。"));
-        return true;
-    } catch (const Exception &e) {
-        ShowWarning(e.Message());
-    } catch (const std::exception &e) {
-        ShowWarning(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    });
 }
 
 void TFormMain::ActionFileSaveExecute()
@@ -179,17 +173,11 @@ void TFormMain::ActionSaveToCsvExecute()
 
 bool TFormMain::SaveCsv(const QString &fileName)
 {
-    try {
+    return Guarded([&] {
         const std::unique_ptr<TReviewContainer> reviews = CurrentGrid->GetReviews();
         reviews->SaveToCsv(fileName);
         ShowStatus(QStringLiteral("CSVファイルに保存しました。"));
-        return true;
-    } catch (const Exception &e) {
-        ShowWarning(e.Message());
-    } catch (const std::exception &e) {
-        ShowWarning(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    });
 }
 
 void TFormMain::ActionSaveToHtmlExecute()
@@ -212,15 +200,7 @@ void TFormMain::ActionSaveToHtmlExecute()
 bool TFormMain::SaveHtml(const QString &folder, std::unique_ptr<TReviewContainer> container,
                          const std::map<QString, QString> &templates, QStringList &paths, int reviewsPerPage)
 {
-    try {
-        container->SaveToHtml(folder, templates, paths, reviewsPerPage);
-        return true;
-    } catch (const Exception &e) {
-        ShowWarning(e.Message());
-    } catch (const std::exception &e) {
-        ShowWarning(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    return Guarded([&] { container->SaveToHtml(folder, templates, paths, reviewsPerPage); });
 }
 
 std::map<QString, QString> TFormMain::GetTemplates() const
