@@ -1,6 +1,7 @@
 #include "utility/FTP.h"
 
 #include "platform/Exceptions.h"
+#include "support/FtpServer.h"
 
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/ServerSocket.h>
@@ -66,47 +67,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FRoot.isValid());
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        FPort = probe.serverPort();
-        probe.close();
-
-        FServer.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                       QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort), QStringLiteral("-d"),
-                       FRoot.path(), QStringLiteral("-w"), QStringLiteral("-u"), User, QStringLiteral("-P"), Password,
-                       QStringLiteral("-D")});
-        ASSERT_TRUE(FServer.waitForStarted(10000));
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, FPort);
-            if (socket.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "FTP server did not start: " << FServer.readAllStandardError().toStdString();
-    }
-
-    void TearDown() override
-    {
-        FServer.kill();
-        FServer.waitForFinished(5000);
+        ASSERT_TRUE(FServer.Start()) << FServer.Error().toStdString();
+        FPort = static_cast<quint16>(FServer.Port());
     }
 
     QString Remote(const QString &relative) const { return FRoot.filePath(relative); }
 
     // The commands the server received so far, in order.
-    QStringList Commands()
-    {
-        while (FServer.waitForReadyRead(300))
-            FLog += FServer.readAllStandardError();
-        FLog += FServer.readAllStandardError();
-        QStringList commands;
-        static const QRegularExpression line(QStringLiteral(R"(<- (.*)$)"), QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(QString::fromUtf8(FLog)); it.hasNext();)
-            commands << it.next().captured(1);
-        return commands;
-    }
+    QStringList Commands() { return FServer.Commands(); }
 
     TFtp::TFtpExecuteEvent Recorder()
     {
@@ -118,8 +86,7 @@ protected:
 
     QTemporaryDir FRoot;
     QTemporaryDir FLocal;
-    QProcess FServer;
-    QByteArray FLog;
+    TestSupport::TFtpServer FServer{FRoot.path(), User, Password};
     quint16 FPort = 0;
     std::vector<TEventRecord> FEvents;
 };
