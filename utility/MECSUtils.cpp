@@ -4,6 +4,7 @@
 #include "utility/MECSUtils.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,75 @@ TConverterPtr OpenByName(const std::string &name)
     return c;
 }
 
+// The code pages read through the IBM 943 table.
+bool UsesIbm943Table(std::uint32_t CodePage)
+{
+    return CodePage == 1 || CodePage == 3 || CodePage == 932;
+}
+
+bool IsIso2022Jp(std::uint32_t CodePage)
+{
+    return CodePage == 50220 || CodePage == 50221 || CodePage == 50222;
+}
+
+struct TByteUnit
+{
+    unsigned char byte;
+    char16_t unit;
+};
+
+// The single bytes Windows code page 932 maps although the 943 table does
+// not: they must come back from a file unchanged.
+constexpr std::array<TByteUnit, 5> Cp932SingleBytes{{
+    {0x80, 0x0080},
+    {0xA0, 0xF8F0},
+    {0xFD, 0xF8F1},
+    {0xFE, 0xF8F2},
+    {0xFF, 0xF8F3},
+}};
+
+// Illegal input reads as U+FFFD: ICU's own U+001A for a single bad byte
+// could not be told from a real Ctrl-Z. A non-null context asks for the
+// single bytes of 932.
+void U_CALLCONV ToUnicodeReplacement(const void *context, UConverterToUnicodeArgs *args, const char *codeUnits,
+                                     int32_t length, UConverterCallbackReason reason, UErrorCode *err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    UChar unit = 0xFFFD;
+    if (context != nullptr && length == 1)
+        for (const TByteUnit &b : Cp932SingleBytes)
+            if (static_cast<unsigned char>(codeUnits[0]) == b.byte)
+                unit = b.unit;
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &unit, 1, 0, err);
+}
+
+void U_CALLCONV FromUnicodeCp932(const void *, UConverterFromUnicodeArgs *args, const UChar *codeUnits, int32_t length,
+                                 UChar32 codePoint, UConverterCallbackReason reason, UErrorCode *err)
+{
+    if (reason <= UCNV_IRREGULAR) {
+        for (const TByteUnit &b : Cp932SingleBytes) {
+            if (codePoint == b.unit) {
+                *err = U_ZERO_ERROR;
+                const char byte = static_cast<char>(b.byte);
+                ucnv_cbFromUWriteBytes(args, &byte, 1, 0, err);
+                return;
+            }
+        }
+    }
+    UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+}
+
+void SetCallbacks(UConverter *c, std::uint32_t CodePage)
+{
+    const bool cp932 = UsesIbm943Table(CodePage);
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c, ToUnicodeReplacement, cp932 ? &Cp932SingleBytes : nullptr, nullptr, nullptr, &err);
+    if (cp932)
+        ucnv_setFromUCallBack(c, FromUnicodeCp932, nullptr, nullptr, nullptr, &err);
+}
+
 bool IsUnicodeConverter(UConverter *c)
 {
     switch (ucnv_getType(c)) {
@@ -134,6 +204,7 @@ TConverterPtr OpenConverter(std::uint32_t CodePage)
         ucnv_setSubstChars(c.get(), "?", 1, &err);
     }
     ucnv_setFallback(c.get(), true);
+    SetCallbacks(c.get(), CodePage);
     return c;
 }
 
@@ -206,6 +277,34 @@ template <typename TUnit, typename TBuffer, typename TStep> bool ConvertGrowing(
     }
 }
 
+// The 943 table carries IBM's swap of three control codes (0x1A reads as
+// U+001C, 0x1C as U+007F, 0x7F as U+001A); bytes 00-7F must stay themselves.
+constexpr std::array<TByteUnit, 3> Ibm943ControlSwap{{{0x1A, 0x1C}, {0x1C, 0x7F}, {0x7F, 0x1A}}};
+
+// toTable: each control unit becomes the unit the table writes as that byte;
+// otherwise each unit the table read becomes its byte's own control code.
+QString SwapIbm943Controls(const QString &S, bool toTable)
+{
+    const auto swapped = [toTable](char16_t u) {
+        for (const TByteUnit &c : Ibm943ControlSwap) {
+            if (u == (toTable ? c.byte : c.unit))
+                return toTable ? c.unit : static_cast<char16_t>(c.byte);
+        }
+        return u;
+    };
+    const qsizetype n = S.size();
+    qsizetype i = 0;
+    while (i < n && swapped(S.at(i).unicode()) == S.at(i).unicode())
+        ++i;
+    if (i == n)
+        return S;
+    QString out = S;
+    QChar *units = out.data();
+    for (; i < n; ++i)
+        units[i] = QChar(swapped(units[i].unicode()));
+    return out;
+}
+
 // Decodes all bytes; false when the code page is unknown.
 bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &out)
 {
@@ -220,9 +319,13 @@ bool Decode(std::uint32_t CodePage, const char *data, qsizetype size, QString &o
     out.resize(size + 16);
     const char *src = data;
     const char *srcEnd = data + size;
-    return ConvertGrowing<UChar>(out, [&](UChar **target, UChar *targetEnd, UErrorCode *err) {
-        ucnv_toUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
-    });
+    if (!ConvertGrowing<UChar>(out, [&](UChar **target, UChar *targetEnd, UErrorCode *err) {
+            ucnv_toUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
+        }))
+        return false;
+    if (UsesIbm943Table(CodePage))
+        out = SwapIbm943Controls(out, false);
+    return true;
 }
 
 // The Windows converter writes the cent, pound and not signs in the code
@@ -257,6 +360,101 @@ QString FullWidthSigns(const QString &text)
     return out;
 }
 
+// One flushing conversion of all units with c, appended to out.
+bool EncodeWith(UConverter *c, const QString &text, QByteArray &out)
+{
+    ucnv_resetFromUnicode(c);
+    const qsizetype perUnit = std::min<int>(ucnv_getMaxCharSize(c), 3);
+    QByteArray bytes(text.size() * perUnit + 16, Qt::Uninitialized);
+    const UChar *src = reinterpret_cast<const UChar *>(text.constData());
+    const UChar *srcEnd = src + text.size();
+    if (!ConvertGrowing<char>(bytes, [&](char **target, char *targetEnd, UErrorCode *err) {
+            ucnv_fromUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
+        }))
+        return false;
+    out.append(bytes);
+    return true;
+}
+
+// The IBM extensions that the ISO-2022-JP decoder reads from JIS rows 89 to
+// 92 (the rows of the NEC-selected IBM extensions) and its encoder lacks,
+// with those JIS codes: so that what is read can be written back.
+const std::unordered_map<char16_t, std::uint16_t> &IbmExtensionJisCodes()
+{
+    static const std::unordered_map<char16_t, std::uint16_t> codes = [] {
+        std::unordered_map<char16_t, std::uint16_t> table;
+        const TConverterPtr reader = OpenConverter(50220);
+        const TConverterPtr writer = OpenConverter(50220);
+        for (int row = 0x79; row <= 0x7C; ++row) {
+            for (int cell = 0x21; cell <= 0x7E; ++cell) {
+                const char bytes[] = {'\x1B', '$', 'B', static_cast<char>(row), static_cast<char>(cell)};
+                UChar unit[2];
+                UErrorCode err = U_ZERO_ERROR;
+                if (ucnv_toUChars(reader.get(), unit, 2, bytes, sizeof bytes, &err) != 1 || unit[0] == 0xFFFD)
+                    continue;
+                char written[16];
+                err = U_ZERO_ERROR;
+                if (ucnv_fromUChars(writer.get(), written, sizeof written, unit, 1, &err) == 1 && written[0] == '?')
+                    table.emplace(unit[0], static_cast<std::uint16_t>(row << 8 | cell));
+            }
+        }
+        return table;
+    }();
+    return codes;
+}
+
+// The character set in effect at the end of ISO-2022-JP bytes, as the escape
+// that chose it. Every escape the encoder writes has three bytes, and it
+// never writes ESC as a character.
+QByteArray LastDesignation(const QByteArray &bytes)
+{
+    const qsizetype escape = bytes.lastIndexOf('\x1B');
+    return escape < 0 ? QByteArray("\x1B(B") : bytes.mid(escape, 3);
+}
+
+// Appends a piece that starts in ASCII. A switch back to ASCII straight
+// before another switch is dropped, and so is a switch to the set already
+// in effect.
+void AppendJisPiece(QByteArray &out, const QByteArray &piece)
+{
+    if (!out.endsWith("\x1B(B") || !piece.startsWith('\x1B')) {
+        out.append(piece);
+        return;
+    }
+    out.chop(3);
+    const bool sameSet = piece.startsWith(LastDesignation(out));
+    out.append(piece.constData() + (sameSet ? 3 : 0), piece.size() - (sameSet ? 3 : 0));
+}
+
+// ICU's ISO-2022-JP writes the IBM extensions as "?" although it reads them;
+// they are written here with the JIS codes it reads, between the pieces ICU
+// writes.
+bool EncodeIso2022Jp(UConverter *c, const QString &text, QByteArray &out)
+{
+    const auto &codes = IbmExtensionJisCodes();
+    const auto isExtension = [&codes](QChar u) { return codes.count(u.unicode()) != 0; };
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    for (const QChar *p = begin; p != end;) {
+        const QChar *ext = std::find_if(p, end, isExtension);
+        QByteArray piece;
+        if (ext != p && !EncodeWith(c, QString(p, ext - p), piece)) {
+            out.clear();
+            return false;
+        }
+        AppendJisPiece(out, piece);
+        if (ext == end)
+            break;
+        piece = "\x1B$B";
+        for (p = ext; p != end && isExtension(*p); ++p) {
+            const std::uint16_t code = codes.at(p->unicode());
+            piece.append(static_cast<char>(code >> 8)).append(static_cast<char>(code & 0xFF));
+        }
+        AppendJisPiece(out, piece.append("\x1B(B"));
+    }
+    return true;
+}
+
 // Encodes all units; false when the code page is unknown.
 bool Encode(std::uint32_t CodePage, const QString &text, QByteArray &out)
 {
@@ -266,19 +464,12 @@ bool Encode(std::uint32_t CodePage, const QString &text, QByteArray &out)
         return false;
     if (text.isEmpty())
         return true;
-    if (HoldsSignsOnlyInFullWidth(CodePage)) {
-        const QString adapted = FullWidthSigns(text);
-        if (adapted.constData() != text.constData())
-            return Encode(CodePage, adapted, out);
-    }
-    ucnv_resetFromUnicode(c);
-    const qsizetype perUnit = std::min<int>(ucnv_getMaxCharSize(c), 3);
-    out.resize(text.size() * perUnit + 16);
-    const UChar *src = reinterpret_cast<const UChar *>(text.constData());
-    const UChar *srcEnd = src + text.size();
-    return ConvertGrowing<char>(out, [&](char **target, char *targetEnd, UErrorCode *err) {
-        ucnv_fromUnicode(c, target, targetEnd, &src, srcEnd, nullptr, true, err);
-    });
+    QString input = HoldsSignsOnlyInFullWidth(CodePage) ? FullWidthSigns(text) : text;
+    if (UsesIbm943Table(CodePage))
+        input = SwapIbm943Controls(input, true);
+    if (IsIso2022Jp(CodePage))
+        return EncodeIso2022Jp(c, input, out);
+    return EncodeWith(c, input, out);
 }
 
 bool IsHighSurrogate(char16_t u)

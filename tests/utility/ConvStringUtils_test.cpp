@@ -1,6 +1,7 @@
 // Decoding and encoding through TStringUtils: byte-order marks, the Japanese
 // mapping fixes in both directions, UTF-16 byte forms and the byte moves.
 
+#include "utility/MECSUtils.h"
 #include "utility/Utility.Common.h"
 
 #include "CodePagesTestText.h"
@@ -404,4 +405,104 @@ TEST(ConvUnicodeToAnsi, LongTextsThatNeedMoreBytesThanGuessed)
     const RawByteString jis = TStringUtils::UnicodeToAnsi(text, 50220);
     EXPECT_EQ(jis.bytes, iso2022jp);
     EXPECT_EQ(TStringUtils::ToUnicode(jis, 50220), text);
+}
+
+TEST(Conv932, EveryAsciiByteIsItselfBothWays)
+{
+    QByteArray bytes;
+    QString text;
+    for (int b = 0; b < 0x80; ++b) {
+        const QByteArray one(1, static_cast<char>(b));
+        const QString unit(QChar(static_cast<char16_t>(b)));
+        bytes += one;
+        text += unit;
+        for (unsigned short cp : {932, 0}) {
+            EXPECT_EQ(Show(TStringUtils::ToUnicode(RawByteString(one), cp)), Show(unit)) << b << " / " << cp;
+            EXPECT_EQ(TStringUtils::UnicodeToAnsi(unit, cp).bytes, one) << b << " / " << cp;
+            EXPECT_EQ(Show(AnsiToUTF16(RawByteString(one), cp)), Show(unit)) << b << " / " << cp;
+            EXPECT_EQ(UTF16ToAnsi(unit, cp).bytes, one) << b << " / " << cp;
+        }
+    }
+    // Within a text, next to double-byte characters, and as an old file's
+    // closing Ctrl-Z.
+    const QByteArray kana = Hex("83 72 83 8B");
+    EXPECT_EQ(TStringUtils::UnicodeToAnsi(text + u"ビル"_qs, 932).bytes, bytes + kana);
+    EXPECT_EQ(Show(TStringUtils::ToUnicode(RawByteString(bytes + kana), 932)), Show(text + u"ビル"_qs));
+    EXPECT_EQ(Show(TStringUtils::ToUnicode(Raw("82 A0 0D 0A 1A"), 932)), Show(Units({0x3042, '\r', '\n', 0x1A})));
+}
+
+TEST(Conv932, SingleBytesOutsideTheTableMapAsTheSystemDoes)
+{
+    struct Case
+    {
+        const char *bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"80", Units({0x80})},   {"A0", Units({0xF8F0})},
+        {"FD", Units({0xF8F1})}, {"FE", Units({0xF8F2})},
+        {"FF", Units({0xF8F3})}, {"41 80 82 A0 FF 1A", Units({'A', 0x80, 0x3042, 0xF8F3, 0x1A})},
+    };
+    for (const Case &c : cases) {
+        for (unsigned short cp : {932, 0}) {
+            EXPECT_EQ(Show(TStringUtils::ToUnicode(Raw(c.bytes), cp)), Show(c.text)) << c.bytes << " / " << cp;
+            EXPECT_EQ(TStringUtils::UnicodeToAnsi(c.text, cp).bytes, Hex(c.bytes)) << c.bytes << " / " << cp;
+        }
+    }
+    // Code points the code page lacks still become "?".
+    EXPECT_EQ(TStringUtils::UnicodeToAnsi(Units({0x81, 0xF8F4, 0xAC00}), 932).bytes, QByteArray("???"));
+}
+
+TEST(ConvIso2022Jp, IbmExtensionsAreWrittenWithTheCodesTheyAreReadFrom)
+{
+    struct Case
+    {
+        QString text;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {u"髙"_qs, "1B 24 42 7C 62 1B 28 42"},
+        {u"﨑"_qs, "1B 24 42 79 75 1B 28 42"},
+        {u"ⅰ"_qs, "1B 24 42 7C 71 1B 28 42"},
+        {u"ⅹ"_qs, "1B 24 42 7C 7A 1B 28 42"},
+        {u"＇"_qs, "1B 24 42 7C 7D 1B 28 42"},
+        {u"＂"_qs, "1B 24 42 7C 7E 1B 28 42"},
+        {u"￤"_qs, "1B 24 42 7C 7C 1B 28 42"},
+        // Among other characters the JIS X 0208 run is not broken up.
+        {u"髙橋"_qs, "1B 24 42 7C 62 36 36 1B 28 42"},
+        {u"高髙"_qs, "1B 24 42 39 62 7C 62 1B 28 42"},
+        {u"A髙B"_qs, "41 1B 24 42 7C 62 1B 28 42 42"},
+        {u"髙A﨑"_qs, "1B 24 42 7C 62 1B 28 42 41 1B 24 42 79 75 1B 28 42"},
+        {u"髙\\﨑"_qs, "1B 24 42 7C 62 1B 28 42 5C 1B 24 42 79 75 1B 28 42"},
+        {u"髙¥"_qs, "1B 24 42 7C 62 1B 28 4A 5C 1B 28 42"},
+    };
+    for (const Case &c : cases) {
+        for (unsigned short cp : {50220, 50221, 50222}) {
+            const RawByteString bytes = TStringUtils::UnicodeToAnsi(c.text, cp);
+            EXPECT_EQ(bytes.bytes.toHex(' ').toUpper(), QByteArray(c.bytes)) << Show(c.text) << " / " << cp;
+            EXPECT_EQ(Show(TStringUtils::ToUnicode(bytes, cp)), Show(c.text)) << cp;
+        }
+    }
+}
+
+TEST(ConvIso2022Jp, EveryCharacterReadFromTheExtensionRowsRoundTrips)
+{
+    QString all;
+    for (int row = 0x79; row <= 0x7C; ++row) {
+        for (int cell = 0x21; cell <= 0x7E; ++cell) {
+            const QByteArray code{"\x1B$B"};
+            const QString c =
+                TStringUtils::ToUnicode(RawByteString(code + char(row) + char(cell) + QByteArray("\x1B(B")), 50220);
+            if (c != Units({0xFFFD}))
+                all += c;
+        }
+    }
+    EXPECT_EQ(all.size(), 374); // 360 kanji, ⅰ-ⅹ, ￢, ￤, ＇ and ＂
+    for (unsigned short cp : {50220, 50221, 50222}) {
+        const RawByteString bytes = TStringUtils::UnicodeToAnsi(all, cp);
+        EXPECT_EQ(Show(TStringUtils::ToUnicode(bytes, cp)), Show(all)) << cp;
+        for (const QChar c : all)
+            EXPECT_EQ(Show(TStringUtils::ToUnicode(TStringUtils::UnicodeToAnsi(QString(c), cp), cp)), Show(QString(c)))
+                << cp;
+    }
 }
