@@ -272,22 +272,34 @@ int TUtility::PosEx(const RawByteString &SubStr, const RawByteString &S, int Off
     return at < 0 ? 0 : static_cast<int>(at + 1);
 }
 
+namespace {
+
+// The second byte of a double-byte character may be an ASCII letter ("ビ"
+// is 83 72 in 932): only letters that stand for themselves change.
+RawByteString ChangeAsciiCase(const RawByteString &S, char from, char to)
+{
+    const TLeadBytes leads = MecsGetLeadBytes(MecsGetCodePage(S));
+    QByteArray bytes = S.bytes;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (leads.test(static_cast<unsigned char>(c)))
+            ++i;
+        else if (c >= from && c <= from + ('z' - 'a'))
+            bytes[i] = static_cast<char>(c - from + to);
+    }
+    return RawByteString(std::move(bytes), S.codePage);
+}
+
+} // namespace
+
 RawByteString TUtility::UpperCase(const RawByteString &S)
 {
-    QByteArray bytes = S.bytes;
-    for (char &c : bytes)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return RawByteString(std::move(bytes), S.codePage);
+    return ChangeAsciiCase(S, 'a', 'A');
 }
 
 RawByteString TUtility::LowerCase(const RawByteString &S)
 {
-    QByteArray bytes = S.bytes;
-    for (char &c : bytes)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return RawByteString(std::move(bytes), S.codePage);
+    return ChangeAsciiCase(S, 'A', 'a');
 }
 
 void TUtility::StringListSwap(QStringList &Strings, int Index1, int Index2)

@@ -340,7 +340,8 @@ public:
     // Characters a file name may not hold as full-width look-alikes; TAB, CR
     // and LF dropped.
     static QString ConvertFileSystemName(const QString &Path);
-    // The name without folder and extension.
+    // The name without folder and extension; folders end at "/", "\" or a
+    // drive colon, as in TFtp::FullPathToFileName.
     static QString ExtractFileBaseName(const QString &FileName);
 
     // ---- Passed on to the units behind the facade ----
@@ -415,7 +416,9 @@ public:
     // First occurrence of SubStr at or after Offset (below 1 counts as 1).
     static int PosEx(const QString &SubStr, const QString &S, int Offset = 1);
     static int PosEx(const RawByteString &SubStr, const RawByteString &S, int Offset = 1);
-    // Only ASCII letters change; the recorded code page is kept.
+    // Only ASCII letters change, never the second byte of a double-byte
+    // character of the recorded code page (932 when none is recorded); the
+    // recorded code page is kept.
     static RawByteString UpperCase(const RawByteString &S);
     static RawByteString LowerCase(const RawByteString &S);
     // Exchanges two lines; an index outside the list raises EStringListError.

@@ -50,15 +50,33 @@ TEST(FacadeTest, PosExFindsFromTheOffset)
     }
 }
 
-TEST(FacadeTest, ByteCaseChangesOnlyAsciiAndKeepsTheCodePage)
+TEST(FacadeTest, ByteCaseChangesOnlyAsciiLettersThatStandForThemselves)
 {
-    const RawByteString mixed(Hex("61 5A 82 A0 E9 7A"), 932);
-    const RawByteString upper = TUtility::UpperCase(mixed);
-    EXPECT_EQ(upper.bytes, Hex("41 5A 82 A0 E9 5A"));
-    EXPECT_EQ(upper.codePage, 932);
-    const RawByteString lower = TUtility::LowerCase(RawByteString(Hex("41 5A C9 61"), 1252));
-    EXPECT_EQ(lower.bytes, Hex("61 7A C9 61"));
-    EXPECT_EQ(lower.codePage, 1252);
+    struct Case
+    {
+        const char *bytes;
+        int codePage;
+        const char *upper, *lower;
+    };
+    const Case cases[] = {
+        {"61 5A 82 A0 E9 7A", 932, "41 5A 82 A0 E9 7A", "61 7A 82 A0 E9 7A"},                 // E9 7A is one character
+        {"83 72 83 8B", 932, "83 72 83 8B", "83 72 83 8B"},                                   // ビル, not コル
+        {"83 7C 83 43 83 93 83 67", 0, "83 7C 83 43 83 93 83 67", "83 7C 83 43 83 93 83 67"}, // ポイント
+        {"61 83 72 7A 41", 0, "41 83 72 5A 41", "61 83 72 7A 61"},
+        {"83 83 61", 932, "83 83 41", "83 83 61"}, // a lead byte pairs with the next byte only
+        {"7A 83", 932, "5A 83", "7A 83"},          // a lead byte at the end
+        {"41 5A C9 61", 1252, "41 5A C9 41", "61 7A C9 61"},
+        {"E3 83 72 61", 65001, "E3 83 52 41", "E3 83 72 61"}, // UTF-8 has no double-byte form
+    };
+    for (const Case &c : cases) {
+        const RawByteString text(Hex(c.bytes), c.codePage);
+        const RawByteString upper = TUtility::UpperCase(text);
+        const RawByteString lower = TUtility::LowerCase(text);
+        EXPECT_EQ(upper.bytes, Hex(c.upper)) << c.bytes << " / " << c.codePage;
+        EXPECT_EQ(lower.bytes, Hex(c.lower)) << c.bytes << " / " << c.codePage;
+        EXPECT_EQ(upper.codePage, c.codePage);
+        EXPECT_EQ(lower.codePage, c.codePage);
+    }
 }
 
 TEST(FacadeTest, StringListSwapExchangesOrRaises)
