@@ -1,4 +1,5 @@
 #include "utility/FTP.h"
+#include "utility/FileNamePart.h"
 
 #include "platform/Exceptions.h"
 
@@ -414,8 +415,7 @@ TStringDynArray TFtp::FullPathToFileName(const TStringDynArray &FileNames)
     for (const QString &path : FileNames) {
         if (path.contains(QChar(u'\0')))
             throw EArgumentException(QStringLiteral("パスに使えない文字が含まれています: %1").arg(path));
-        const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
-        names.append(path.mid(cut + 1));
+        names.append(FileNames::FileNamePart(path));
     }
     return names;
 }

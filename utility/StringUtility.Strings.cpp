@@ -1,6 +1,7 @@
 #include "utility/StringUtility.h"
 
 #include "platform/Exceptions.h"
+#include "utility/FileNamePart.h"
 #include "utility/MECSUtils.h"
 
 #include <algorithm>
@@ -299,8 +300,7 @@ QString TUtility::ConvertFileSystemName(const QString &Path)
 
 QString TUtility::ExtractFileBaseName(const QString &FileName)
 {
-    // On this system only "/" separates folders.
-    const QString name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
+    const QString name = FileNames::FileNamePart(FileName);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
 }

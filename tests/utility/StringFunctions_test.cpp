@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "utility/FTP.h"
 #include "utility/StringUtility.h"
 
 #include <QRegularExpression>
@@ -231,10 +232,24 @@ TEST(FileNameTextTest, ExtractFileBaseName)
         QString in, out;
     };
     const Case cases[] = {
-        {"/a/b.c/file.tar.gz", "file.tar"}, {"file", "file"}, {"/a/b.c/file", "file"}, {".hidden", ""}, {"", ""},
+        {"/a/b.c/file.tar.gz", "file.tar"},
+        {"file", "file"},
+        {"/a/b.c/file", "file"},
+        {".hidden", ""},
+        {"", ""},
+        {"C:\\web\\index.html", "index"},
+        {"C:index.html", "index"},
+        {"a\\b.d/c.e\\f.txt", "f"},
+        {"/home/u/x:y.htm", "y"},
+        {"dir/", ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TUtility::ExtractFileBaseName(c.in), c.out) << c.in.toStdString();
+        // Both name functions take the same file-name part of a path.
+        const QString name = Ftp::TFtp::FullPathToFileName({c.in}).constFirst();
+        EXPECT_EQ(TUtility::ExtractFileBaseName(name), c.out) << c.in.toStdString();
+        EXPECT_TRUE(name.startsWith(c.out)) << c.in.toStdString();
+    }
 }
 
 TEST(WidthFunctionsTest, IsSingleLengthChar)
