@@ -66,17 +66,7 @@ QString ConvertError(const QString &S)
 // A well-formed mail date in local time, or nothing.
 std::optional<TDateTime> ParseWellFormedDate(const QString &S)
 {
-    QString text = TrimControls(S);
-    // A trailing comment such as "(JST)" is not part of the date itself.
-    static const QRegularExpression comment(QStringLiteral("\\s*\\([^()]*\\)$"));
-    text.remove(comment);
-    const QDateTime parsed = QDateTime::fromString(text, Qt::RFC2822Date);
-    if (!parsed.isValid())
-        return std::nullopt;
-    const TDateTime value = TDateTime::FromDateTime(parsed.toLocalTime());
-    if (value.IsZero())
-        return std::nullopt;
-    return value;
+    return Utility::Common::TDateUtility::ConvertInternetDate(TrimControls(S));
 }
 
 // The shift from the zone to Japan Standard Time in days; 0 without a zone.

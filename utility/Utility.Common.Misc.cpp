@@ -208,6 +208,16 @@ std::optional<QString> MakeTempFile(const QString &suffix, int &error)
 
 } // namespace
 
+std::optional<TDateTime> TDateUtility::ConvertInternetDate(const QString &S)
+{
+    if (const auto internet = ParseInternetDate(S)) {
+        const TDateTime value = TDateTime::FromDateTime(*internet);
+        if (value.Value() > 1.0) // later than 31 December 1899
+            return value;
+    }
+    return std::nullopt;
+}
+
 TDateTime TDateUtility::ConvertDateTime(const QString &S)
 {
     const auto notADate = [&S] {
@@ -215,11 +225,8 @@ TDateTime TDateUtility::ConvertDateTime(const QString &S)
     };
     if (S.isEmpty())
         throw notADate();
-    if (const auto internet = ParseInternetDate(S)) {
-        const TDateTime value = TDateTime::FromDateTime(*internet);
-        if (value.Value() > 1.0) // later than 31 December 1899
-            return value;
-    }
+    if (const auto internet = ConvertInternetDate(S))
+        return *internet;
     if (const auto local = ParseLocalDateTime(S))
         return *local;
     throw notADate();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Utility::Common {
@@ -23,6 +24,10 @@ public:
     // "2015-03-01", "18:00:05", or the locale's short form). Anything else
     // raises EConvertError: "\"S\"は日付または時刻ではありません。".
     static TDateTime ConvertDateTime(const QString &S);
+    // The Internet date alone: GMT, UT, UTC, the US zone names and numeric
+    // zones are read, two-digit years 00-49 are 2000-2049 and 50-99 are
+    // 1950-1999. Nothing for any other text or a date before 1900.
+    static std::optional<TDateTime> ConvertInternetDate(const QString &S);
 
     // The day of Date with the time of day of Time.
     static TDateTime GetFromDateAndTime(TDateTime Date, TDateTime Time);

@@ -129,6 +129,38 @@ TEST(EMailUtils, ConvertDateTimeRfc2822ReadsAWellFormedDateInLocalTime)
             << text;
 }
 
+TEST(EMailUtils, ConvertDateTimeRfc2822ReadsNamedZonesAndTwoDigitYears)
+{
+    struct Case
+    {
+        const char *text;
+        QDateTime utc;
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, 10), Qt::UTC);
+    };
+    const Case cases[] = {
+        {"Mon, 5 Jan 2015 08:09:10 GMT", utc(2015, 1, 5, 8, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 UT", utc(2015, 1, 5, 8, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 UTC", utc(2015, 1, 5, 8, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 EST", utc(2015, 1, 5, 13, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 EDT", utc(2015, 1, 5, 12, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 CST", utc(2015, 1, 5, 14, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 MDT", utc(2015, 1, 5, 14, 9)},
+        {"Mon, 5 Jan 2015 08:09:10 PST", utc(2015, 1, 5, 16, 9)},
+        {"Mon, 5 Jan 15 08:09:10 GMT", utc(2015, 1, 5, 8, 9)},
+        {"Sat, 1 Jan 00 08:09:10 +0000", utc(2000, 1, 1, 8, 9)},
+        {"Wed, 31 Dec 49 08:09:10 +0000", utc(2049, 12, 31, 8, 9)},
+        {"Sun, 1 Jan 50 08:09:10 +0000", utc(1950, 1, 1, 8, 9)},
+        {"Thu, 31 Dec 99 08:09:10 +0900", utc(1999, 12, 30, 23, 9)},
+        {"5 Jan 2015 08:09:10 GMT (comment)", utc(2015, 1, 5, 8, 9)},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(TMailUtils::ConvertDateTime_RFC2822(QString::fromLatin1(c.text)).Value(),
+                    TDateTime::FromDateTime(c.utc.toLocalTime()).Value(), 1e-9)
+            << c.text;
+}
+
 TEST(EMailUtils, ConvertDateTimeRfc2822ReadsLooseDatesInJapanTime)
 {
     struct Case
