@@ -25,7 +25,7 @@ const QString Password = QStringLiteral("s3cret-Pa55");
 class TPop3Responder final
 {
 public:
-    TPop3Responder()
+    explicit TPop3Responder(QByteArray Greeting = "+OK ready") : FGreeting(std::move(Greeting))
     {
         std::promise<quint16> port;
         FPort = port.get_future();
@@ -68,7 +68,7 @@ private:
 
     void Talk(QTcpSocket &socket)
     {
-        Send(socket, "+OK ready");
+        Send(socket, FGreeting.constData());
         bool authorised = false;
         for (int idle = 0; !FStop && socket.state() == QAbstractSocket::ConnectedState && idle < 100;) {
             if (!socket.canReadLine() && !socket.waitForReadyRead(50)) {
@@ -108,6 +108,7 @@ private:
         socket.waitForBytesWritten(1000);
     }
 
+    const QByteArray FGreeting;
     std::unique_ptr<QThread> FThread;
     std::future<quint16> FPort;
     std::atomic<bool> FStop = false;
@@ -139,6 +140,20 @@ TEST(EMailPop3, LogsInAndOutWithoutReadingTheMailbox)
     for (const char *reading : {"LIST", "STAT", "RETR", "TOP", "UIDL", "DELE"})
         for (const QString &command : commands)
             EXPECT_FALSE(command.startsWith(QLatin1String(reading))) << command.toStdString();
+}
+
+TEST(EMailPop3, LogsInWithUserAndPasswordAlsoWhenTheGreetingOffersApop)
+{
+    for (const char *greeting :
+         {"+OK ready", "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>", "+OK <a.b@pop.example.jp>"}) {
+        TPop3Responder server(greeting);
+        TSendMailer mailer;
+        mailer.ConnectPop(QStringLiteral("127.0.0.1"), server.Port(), User, Password, 0);
+        const QStringList commands = server.Commands();
+        EXPECT_EQ(commands, QStringList({QStringLiteral("USER ") + User, QStringLiteral("PASS ") + Password,
+                                         QStringLiteral("QUIT")}))
+            << greeting << ": " << commands.join(u'|').toStdString();
+    }
 }
 
 TEST(EMailPop3, FailuresRaiseWithoutThePassword)
