@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -36,6 +37,7 @@ struct TTransfer
     QByteArray StatusLine;
     bool TooLarge = false;
     const std::function<bool()> *IsCancelled = nullptr;
+    std::chrono::milliseconds TimeLimit{};
 };
 
 size_t WriteBody(char *data, size_t size, size_t count, void *user)
@@ -76,6 +78,19 @@ bool IsCancelled(const TDownloadControl &control)
 [[noreturn]] void ThrowCancelled()
 {
     throw EAbort(QStringLiteral(u"ダウンロードを中止しました。"));
+}
+
+// The low-speed limit alone lets a server that sends a byte now and then hold
+// the run for ever; this bounds the whole of one attempt.
+void LimitTransferTime(CURL *curl, std::chrono::milliseconds limit)
+{
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+}
+
+[[noreturn]] void ThrowTimeLimitReached(std::chrono::milliseconds limit)
+{
+    throw Exception(QStringLiteral(u"ページの取得が制限時間（%1 秒）内に終わらなかったため、中止しました。")
+                        .arg(std::chrono::ceil<std::chrono::seconds>(limit).count()));
 }
 
 // libcurl wants the address as bytes that are valid in a request line.
@@ -151,9 +166,12 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
     transfer.StatusLine.clear();
     transfer.TooLarge = false;
     errorBuffer[0] = '\0';
+    const auto started = std::chrono::steady_clock::now();
     const CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         ThrowCancelled();
+    if (result == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() - started >= transfer.TimeLimit)
+        ThrowTimeLimitReached(transfer.TimeLimit);
     if (transfer.TooLarge)
         throw Exception(QStringLiteral(u"ページが大きすぎます（%1 MiB を超えています）。")
                             .arg(TReviewPageDownloader::MaxBodySize / (1024 * 1024)));
@@ -192,6 +210,7 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
 
     TTransfer transfer;
     transfer.IsCancelled = &control.IsCancelled;
+    transfer.TimeLimit = control.TimeLimit;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, TSlistDeleter> headers;
     for (const char *header :
@@ -203,6 +222,7 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
         headers.reset(list);
     }
     const auto curl = MakeClient(EncodeUrl(url), proxyHost.toUtf8(), proxyPort, headers.get(), transfer, errorBuffer);
+    LimitTransferTime(curl.get(), transfer.TimeLimit);
 
     for (int attempt = 1;; ++attempt) {
         if (IsCancelled(control))
