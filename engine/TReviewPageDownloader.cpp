@@ -38,6 +38,8 @@ struct TTransfer
     bool TooLarge = false;
     const std::function<bool()> *IsCancelled = nullptr;
     std::chrono::milliseconds TimeLimit{};
+    std::chrono::steady_clock::time_point Started;
+    bool TimedOut = false;
 };
 
 size_t WriteBody(char *data, size_t size, size_t count, void *user)
@@ -64,10 +66,22 @@ size_t ReadHeader(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
+// The low-speed limit alone lets a server that sends a byte now and then hold
+// the run for ever; this bounds the whole of one attempt. Checked from the
+// progress report (called at least once a second), so the failure can be told
+// from libcurl's own time-outs.
+bool ReachedTimeLimit(TTransfer &transfer)
+{
+    transfer.TimedOut = std::chrono::steady_clock::now() - transfer.Started >= transfer.TimeLimit;
+    return transfer.TimedOut;
+}
+
 int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto *transfer = static_cast<TTransfer *>(user);
-    return transfer->IsCancelled && *transfer->IsCancelled && (*transfer->IsCancelled)() ? 1 : 0;
+    auto *transfer = static_cast<TTransfer *>(user);
+    if (transfer->IsCancelled && *transfer->IsCancelled && (*transfer->IsCancelled)())
+        return 1;
+    return ReachedTimeLimit(*transfer) ? 1 : 0;
 }
 
 bool IsCancelled(const TDownloadControl &control)
@@ -78,13 +92,6 @@ bool IsCancelled(const TDownloadControl &control)
 [[noreturn]] void ThrowCancelled()
 {
     throw EAbort(QStringLiteral(u"ダウンロードを中止しました。"));
-}
-
-// The low-speed limit alone lets a server that sends a byte now and then hold
-// the run for ever; this bounds the whole of one attempt.
-void LimitTransferTime(CURL *curl, std::chrono::milliseconds limit)
-{
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
 }
 
 [[noreturn]] void ThrowTimeLimitReached(std::chrono::milliseconds limit)
@@ -166,12 +173,13 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
     transfer.StatusLine.clear();
     transfer.TooLarge = false;
     errorBuffer[0] = '\0';
-    const auto started = std::chrono::steady_clock::now();
+    transfer.Started = std::chrono::steady_clock::now();
+    transfer.TimedOut = false;
     const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK && transfer.TimedOut)
+        ThrowTimeLimitReached(transfer.TimeLimit);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         ThrowCancelled();
-    if (result == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() - started >= transfer.TimeLimit)
-        ThrowTimeLimitReached(transfer.TimeLimit);
     if (transfer.TooLarge)
         throw Exception(QStringLiteral(u"ページが大きすぎます（%1 MiB を超えています）。")
                             .arg(TReviewPageDownloader::MaxBodySize / (1024 * 1024)));
@@ -222,7 +230,6 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
         headers.reset(list);
     }
     const auto curl = MakeClient(EncodeUrl(url), proxyHost.toUtf8(), proxyPort, headers.get(), transfer, errorBuffer);
-    LimitTransferTime(curl.get(), transfer.TimeLimit);
 
     for (int attempt = 1;; ++attempt) {
         if (IsCancelled(control))
