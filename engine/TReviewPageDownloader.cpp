@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -36,6 +37,9 @@ struct TTransfer
     QByteArray StatusLine;
     bool TooLarge = false;
     const std::function<bool()> *IsCancelled = nullptr;
+    std::chrono::milliseconds TimeLimit{};
+    std::chrono::steady_clock::time_point Started;
+    bool TimedOut = false;
 };
 
 size_t WriteBody(char *data, size_t size, size_t count, void *user)
@@ -62,10 +66,22 @@ size_t ReadHeader(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
+// The low-speed limit alone lets a server that sends a byte now and then hold
+// the run for ever; this bounds the whole of one attempt. Checked from the
+// progress report (called at least once a second), so the failure can be told
+// from libcurl's own time-outs.
+bool ReachedTimeLimit(TTransfer &transfer)
+{
+    transfer.TimedOut = std::chrono::steady_clock::now() - transfer.Started >= transfer.TimeLimit;
+    return transfer.TimedOut;
+}
+
 int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto *transfer = static_cast<TTransfer *>(user);
-    return transfer->IsCancelled && *transfer->IsCancelled && (*transfer->IsCancelled)() ? 1 : 0;
+    auto *transfer = static_cast<TTransfer *>(user);
+    if (transfer->IsCancelled && *transfer->IsCancelled && (*transfer->IsCancelled)())
+        return 1;
+    return ReachedTimeLimit(*transfer) ? 1 : 0;
 }
 
 bool IsCancelled(const TDownloadControl &control)
@@ -76,6 +92,12 @@ bool IsCancelled(const TDownloadControl &control)
 [[noreturn]] void ThrowCancelled()
 {
     throw EAbort(QStringLiteral(u"ダウンロードを中止しました。"));
+}
+
+[[noreturn]] void ThrowTimeLimitReached(std::chrono::milliseconds limit)
+{
+    throw Exception(QStringLiteral(u"ページの取得が制限時間（%1 秒）内に終わらなかったため、中止しました。")
+                        .arg(std::chrono::ceil<std::chrono::seconds>(limit).count()));
 }
 
 // libcurl wants the address as bytes that are valid in a request line.
@@ -151,7 +173,11 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
     transfer.StatusLine.clear();
     transfer.TooLarge = false;
     errorBuffer[0] = '\0';
+    transfer.Started = std::chrono::steady_clock::now();
+    transfer.TimedOut = false;
     const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK && transfer.TimedOut)
+        ThrowTimeLimitReached(transfer.TimeLimit);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         ThrowCancelled();
     if (transfer.TooLarge)
@@ -192,6 +218,7 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
 
     TTransfer transfer;
     transfer.IsCancelled = &control.IsCancelled;
+    transfer.TimeLimit = control.TimeLimit;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, TSlistDeleter> headers;
     for (const char *header :

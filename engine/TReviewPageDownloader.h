@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class TProxyServerConfig;
@@ -31,8 +32,13 @@ private:
 // transfer runs, and the system proxy lookup to use (Qt's when none is given).
 struct TDownloadControl
 {
+    // However slowly a server sends, one attempt ends after this long and
+    // fails with a message that names the limit.
+    static constexpr std::chrono::minutes DefaultTimeLimit{3};
+
     std::function<bool()> IsCancelled;
     const ISystemProxyResolver *ProxyResolver = nullptr;
+    std::chrono::milliseconds TimeLimit = DefaultTimeLimit;
 };
 
 // Fetches marketplace pages for the download thread: HTTP GET, directly or
@@ -52,7 +58,8 @@ public:
     // the transfer's message otherwise). A failed system proxy lookup throws
     // THttpUtility::EHttpUtilityGetProxyException before any attempt, and so
     // does a proxy port outside 1-65535 (EArgumentException); a cancel seen by
-    // control throws EAbort at once.
+    // control throws EAbort at once. An attempt still running after control's
+    // time limit fails like any other failed attempt.
     static QString Download(const QString &url, const TProxyServerConfig *proxy, const TDownloadControl &control = {});
     // Download of an address that may be relative to base: only addresses
     // beginning with "http://" or "https://" are taken as they are.

@@ -12,10 +12,11 @@
 TThreadReview::TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls,
                              TDateTime periodStartDate, const TProxyServerConfig &proxyServerConfig,
                              const QString &shopNumber, TReviewSource::TSource reviewSource,
-                             TReviewType::TType reviewType, std::chrono::milliseconds pageWait)
+                             TReviewType::TType reviewType, std::chrono::milliseconds pageWait,
+                             std::chrono::milliseconds requestTimeLimit)
     : Urls(urls), ReviewType(reviewType), ReviewSource(reviewSource), ShopNumber(shopNumber),
       ProxyServerConfig(proxyServerConfig), PeriodStartDate(periodStartDate), FObserver(observer), FContext(context),
-      FPageWait(pageWait)
+      FPageWait(pageWait), FRequestTimeLimit(requestTimeLimit)
 {
     setObjectName(QStringLiteral("ThreadReview"));
     start();
@@ -184,6 +185,7 @@ QString TThreadReview::Download(const QString &url)
     FFetched.insert(url);
     TDownloadControl control;
     control.IsCancelled = [this] { return IsTerminated(); };
+    control.TimeLimit = FRequestTimeLimit;
     return TReviewPageDownloader::Download(url, &ProxyServerConfig, control);
 }
 

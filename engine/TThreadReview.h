@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TProxyServerConfig.h"
+#include "engine/TReviewPageDownloader.h"
 #include "engine/TReviewType.h"
 #include "platform/TDateTime.h"
 
@@ -34,11 +35,13 @@ public:
 
     // Starts the run at once. The address lines and the proxy settings are
     // copied, so the caller may change its own while the run goes on.
-    // pageWait is the pause before every page; shorter only in tests and benchmarks.
+    // pageWait is the pause before every page, requestTimeLimit the longest
+    // one page request may take; both shorter only in tests and benchmarks.
     TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls, TDateTime periodStartDate,
                   const TProxyServerConfig &proxyServerConfig, const QString &shopNumber,
                   TReviewSource::TSource reviewSource, TReviewType::TType reviewType,
-                  std::chrono::milliseconds pageWait = DefaultPageWait);
+                  std::chrono::milliseconds pageWait = DefaultPageWait,
+                  std::chrono::milliseconds requestTimeLimit = TDownloadControl::DefaultTimeLimit);
     ~TThreadReview() override;
     Q_DISABLE_COPY_MOVE(TThreadReview)
 
@@ -67,6 +70,7 @@ private:
     IThreadReviewObserver *FObserver;
     QObject *FContext;
     std::chrono::milliseconds FPageWait;
+    std::chrono::milliseconds FRequestTimeLimit;
     QSet<QString> FFetched; // addresses fetched for the search or the current address line
     std::mutex FWaitMutex;
     std::condition_variable FWake;

@@ -1,9 +1,11 @@
 #include "platform/TIniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -20,19 +22,47 @@ struct TLine
     bool hasValue = true; // a line without "=" is kept but never matches a key
 };
 
+// Names are looked up by their case-folded form, which matches exactly when
+// a case-insensitive comparison does.
+QString Folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
 struct TSection
 {
     QString name;
     std::vector<TLine> lines;
-};
+    // The first line of each key: a project's templates hold tens of
+    // thousands of keys, and a linear search per write made saving quadratic.
+    QHash<QString, std::size_t> firstLine;
 
-// Qt reports some failed writes as "Unknown error"; the system's own text
-// says what happened (a full disk, a file-size limit).
-QString SystemMessage(const QFileDevice &file)
-{
-    const int error = errno;
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-}
+    void Append(TLine line)
+    {
+        lines.push_back(std::move(line));
+        IndexLine(lines.size() - 1);
+    }
+
+    void Reindex()
+    {
+        firstLine.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            IndexLine(i);
+    }
+
+    void IndexLine(std::size_t i)
+    {
+        const QString key = Folded(lines[i].key);
+        if (lines[i].hasValue && !firstLine.contains(key))
+            firstLine.insert(key, i);
+    }
+
+    TLine *FindLine(const QString &key)
+    {
+        const auto found = firstLine.constFind(Folded(key));
+        return found == firstLine.constEnd() ? nullptr : &lines[*found];
+    }
+};
 
 bool SameName(const QString &a, const QString &b)
 {
@@ -89,34 +119,42 @@ struct TIniFile::TData
 {
     QString fileName;
     std::vector<TSection> sections;
+    QHash<QString, std::size_t> firstSection; // the first section of each name
     bool isPrivate = false;
+
+    void SetSections(std::vector<TSection> newSections)
+    {
+        sections = std::move(newSections);
+        firstSection.clear();
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            IndexSection(i);
+    }
+
+    TSection &Append(const QString &name)
+    {
+        sections.push_back({name, {}, {}});
+        IndexSection(sections.size() - 1);
+        return sections.back();
+    }
+
+    void IndexSection(std::size_t i)
+    {
+        const QString name = Folded(sections[i].name);
+        if (!firstSection.contains(name))
+            firstSection.insert(name, i);
+    }
 
     // The first section of that name, as a reader finds it.
     TSection *Find(const QString &name)
     {
-        for (TSection &section : sections)
-            if (SameName(section.name, name))
-                return &section;
-        return nullptr;
-    }
-    const TSection *Find(const QString &name) const { return const_cast<TData *>(this)->Find(name); }
-
-    static TLine *FindLine(TSection &section, const QString &key)
-    {
-        for (TLine &line : section.lines)
-            if (line.hasValue && SameName(line.key, key))
-                return &line;
-        return nullptr;
-    }
-    static const TLine *FindLine(const TSection &section, const QString &key)
-    {
-        return FindLine(const_cast<TSection &>(section), key);
+        const auto found = firstSection.constFind(Folded(name));
+        return found == firstSection.constEnd() ? nullptr : &sections[*found];
     }
 
-    const TLine *FindLine(const QString &section, const QString &key) const
+    const TLine *FindLine(const QString &section, const QString &key)
     {
-        const TSection *found = Find(section);
-        return found ? FindLine(*found, key) : nullptr;
+        TSection *found = Find(section);
+        return found ? found->FindLine(key) : nullptr;
     }
 };
 
@@ -152,18 +190,18 @@ void TIniFile::SetText(const QString &text)
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-            sections.push_back({TrimBlanks(line.mid(1, line.size() - 2)), {}});
+            sections.push_back({TrimBlanks(line.mid(1, line.size() - 2)), {}, {}});
             continue;
         }
         if (sections.empty())
             continue;
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0)
-            sections.back().lines.push_back({line, QString(), false});
+            sections.back().Append({line, QString(), false});
         else
-            sections.back().lines.push_back({TrimBlanks(line.left(equals)), TrimBlanks(line.mid(equals + 1)), true});
+            sections.back().Append({TrimBlanks(line.left(equals)), TrimBlanks(line.mid(equals + 1)), true});
     }
-    FData->sections = std::move(sections);
+    FData->SetSections(std::move(sections));
 }
 
 QString TIniFile::GetText() const
@@ -226,15 +264,13 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 {
     CheckWritable(section, key, value);
     TSection *found = FData->Find(section);
-    if (!found) {
-        FData->sections.push_back({section, {}});
-        found = &FData->sections.back();
-    }
-    if (TLine *line = TData::FindLine(*found, key)) {
+    if (!found)
+        found = &FData->Append(section);
+    if (TLine *line = found->FindLine(key)) {
         line->key = key;
         line->value = value;
     } else {
-        found->lines.push_back({key, value, true});
+        found->Append({key, value, true});
     }
 }
 
@@ -278,18 +314,22 @@ QStringList TIniFile::ReadSection(const QString &section) const
 
 void TIniFile::EraseSection(const QString &section)
 {
-    std::erase_if(FData->sections, [&](const TSection &s) { return SameName(s.name, section); });
+    std::vector<TSection> sections = std::move(FData->sections);
+    std::erase_if(sections, [&](const TSection &s) { return SameName(s.name, section); });
+    FData->SetSections(std::move(sections));
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    if (TSection *found = FData->Find(section))
+    if (TSection *found = FData->Find(section)) {
         std::erase_if(found->lines, [&](const TLine &line) { return line.hasValue && SameName(line.key, key); });
+        found->Reindex();
+    }
 }
 
 void TIniFile::Clear()
 {
-    FData->sections.clear();
+    FData->SetSections({});
 }
 
 void TIniFile::UpdateFile() const
@@ -310,14 +350,8 @@ void TIniFile::SaveToFile(const QString &fileName) const
         fail(file.errorString());
     if (FData->isPrivate && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(file.errorString());
-    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + GetText().toUtf8();
-    // Flushed here so that a full disk reports its own message, not commit's.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = SystemMessage(file);
-        file.cancelWriting();
-        fail(reason);
-    }
+    if (const auto reason = WriteAndFlush(file, QByteArrayLiteral("\xEF\xBB\xBF") + GetText().toUtf8()))
+        fail(*reason);
     // Until commit the old file stays as it was.
     if (!file.commit())
         fail(file.errorString());

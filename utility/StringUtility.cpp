@@ -1,6 +1,7 @@
 #include "utility/StringUtility.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "utility/EncodeDetect.h"
 #include "utility/StringUtility.Private.h"
 #include "utility/Utility.Common.h"
@@ -179,8 +180,13 @@ void TUtility::SaveToFile(const QString &FileName, const RawByteString &Bytes)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(CreateErrorText(FileName, file.errorString()));
-    if (file.write(Bytes.bytes) != Bytes.bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("ファイル \"%1\" に書き込めません。%2").arg(FileName, file.errorString()));
+    const auto fail = [&](const QString &reason) {
+        throw EInOutError(QStringLiteral("ファイル \"%1\" に書き込めません。%2").arg(FileName, reason));
+    };
+    if (const auto reason = WriteAndFlush(file, Bytes.bytes))
+        fail(*reason);
+    if (!file.commit())
+        fail(file.errorString());
 }
 
 void TUtility::SaveToFile(const QString &FileName, const QString &Text, int CodePage)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -289,6 +290,8 @@ QString TArgsParser::Get(const QString &Switch) const
         rest.remove(0, 1);
     return rest;
 }
+
+TTempFileImpl::TTempFileImpl(const QString &FileName) : FFileName(QFileInfo(FileName).absoluteFilePath()) {}
 
 TTempFileImpl::~TTempFileImpl()
 {

@@ -69,11 +69,12 @@ public:
 using ITempFilePtr = std::shared_ptr<ITempFile>;
 
 // Deletes its file when destroyed; a file that is already gone or cannot be
-// deleted is left alone.
+// deleted is left alone. The name is held as a full path, so that a change of
+// the working folder never makes it delete another file of the same name.
 class TTempFileImpl final : public ITempFile
 {
 public:
-    explicit TTempFileImpl(QString FileName) : FFileName(std::move(FileName)) {}
+    explicit TTempFileImpl(const QString &FileName);
     ~TTempFileImpl() override;
     TTempFileImpl(const TTempFileImpl &) = delete;
     TTempFileImpl &operator=(const TTempFileImpl &) = delete;
@@ -90,8 +91,8 @@ private:
 // EInOutError with the system's message when no file can be created.
 ITempFilePtr CreateTempFile(const QString &Extension);
 
-// Copies SourceFileName over FileName and hands out FileName, which is
-// deleted with the last reference. A failed copy raises EInOutError.
+// Copies SourceFileName over FileName and hands out FileName (as a full path),
+// which is deleted with the last reference. A failed copy raises EInOutError.
 ITempFilePtr CreateTempFile(const QString &SourceFileName, const QString &FileName);
 
 } // namespace Utility::Common

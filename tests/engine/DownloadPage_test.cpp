@@ -343,15 +343,12 @@ TEST_F(Download, ProxyPortOutOfRangeFailsBeforeAnyRequest)
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
-TEST_F(Download, CancelAbortsAStalledTransfer)
+// The download's outcome as text ("aborted" for a cancel), on a thread of its own.
+std::future<QString> DownloadAsync(const QString &url, const TDownloadControl &control)
 {
-    Server.Script("/stall", {TFakeReply::Stall()});
-    std::atomic<bool> cancelled{false};
-    TDownloadControl control;
-    control.IsCancelled = [&cancelled] { return cancelled.load(); };
-    auto result = std::async(std::launch::async, [this, &control] {
+    return std::async(std::launch::async, [url, &control] {
         try {
-            TReviewPageDownloader::Download(Url("/stall"), &NoProxy, control);
+            TReviewPageDownloader::Download(url, &NoProxy, control);
         } catch (const EAbort &) {
             return QStringLiteral("aborted");
         } catch (const Exception &e) {
@@ -359,12 +356,50 @@ TEST_F(Download, CancelAbortsAStalledTransfer)
         }
         return QStringLiteral("finished");
     });
+}
+
+TEST_F(Download, CancelAbortsAStalledTransfer)
+{
+    Server.Script("/stall", {TFakeReply::Stall()});
+    std::atomic<bool> cancelled{false};
+    TDownloadControl control;
+    control.IsCancelled = [&cancelled] { return cancelled.load(); };
+    auto result = DownloadAsync(Url("/stall"), control);
     ASSERT_TRUE(Server.WaitForRequests(1, 30000));
     cancelled = true;
     // Generous watchdog: a hang shows up as a failure, not a stuck test run.
     ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(result.get(), QStringLiteral("aborted"));
     EXPECT_EQ(Server.CountRequests("/stall"), 1);
+}
+
+TEST_F(Download, ATricklingReplyFailsEachAttemptAtTheTimeLimit)
+{
+    // 20 bytes a second passes the low-speed check, yet the page would take
+    // more than an hour.
+    const TFakeReply trickle = TFakeReply::Trickle(QByteArray(100000, 'x'), 50);
+    Server.Script("/slow", QList<TFakeReply>(3, trickle));
+    std::atomic<bool> cancelled{false};
+    TDownloadControl control;
+    control.IsCancelled = [&cancelled] { return cancelled.load(); };
+    control.TimeLimit = std::chrono::seconds(1);
+    auto result = DownloadAsync(Url("/slow"), control);
+    // Generous watchdog: without the limit the cancel ends the transfer.
+    const bool ended = result.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    cancelled = true;
+    EXPECT_TRUE(ended) << "the time limit did not end the transfer";
+    EXPECT_EQ(result.get(), QStringLiteral(u"ページの取得が制限時間（1 秒）内に終わらなかったため、中止しました。"));
+    EXPECT_EQ(Server.CountRequests("/slow"), 3);
+
+    // Under the default limit a cancel still ends such a transfer at once.
+    Server.Script("/slow", {trickle});
+    cancelled = false;
+    control.TimeLimit = TDownloadControl::DefaultTimeLimit;
+    result = DownloadAsync(Url("/slow"), control);
+    ASSERT_TRUE(Server.WaitForRequests(3 + 1, 30000));
+    cancelled = true;
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(result.get(), QStringLiteral("aborted"));
 }
 
 // tinyproxy on a free loopback port, forwarding every request to the fake

@@ -98,6 +98,9 @@ TEST(HtmlMaker, PageTags)
         {31, 2, "31-31/31 p=review2.html n=review4.html [<a href=\"review2.html\">prev</a>|]"},
         {1500, 99, "1,486-1,500/1,500 p=review99.html n=review101.html [<a href=\"review99.html\">prev</a>|]"},
         {3, 0, "1-3/3 p=review0.html n=review2.html [|]"},
+        {100, 6, "91-100/100 p=review6.html n=review8.html [<a href=\"review6.html\">prev</a>|]"},
+        {123456, 8230,
+         "123,451-123,456/123,456 p=review8230.html n=review8232.html [<a href=\"review8230.html\">prev</a>|]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);

@@ -1,5 +1,6 @@
 #include "engine/TProject.h"
 #include "platform/Exceptions.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 void PrintTo(const QString &text, std::ostream *os)
 {
@@ -251,6 +254,43 @@ TEST_F(Project, SavingDropsUnknownSectionsAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
 
     EXPECT_THROW(project.SaveToFile(Path("missing/p.vlq")), Exception);
+}
+
+TEST_F(Project, ASaveThatFailsAtTheFinalFlushKeepsTheOldFileAndRaises)
+{
+    struct Case
+    {
+        qsizetype templateSize;
+        rlim_t limit;
+    };
+    // The whole file held in the writer's buffer until the flush, and a file
+    // that outgrows a limit just above that buffer.
+    const Case cases[] = {{12000, 8192}, {40000, 16384 + 1024}};
+    const QString path = Path("flush.vlq");
+    const QByteArray before = "[SinglePage]\r\nShopNumber=1\r\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limit);
+        Write(path, before);
+        TProject project;
+        TReviewHtml html;
+        html.Keys = {QStringLiteral(u"全体")};
+        html.Templates[QStringLiteral(u"全体")] = QString(c.templateSize, u'x');
+        project.SetReviewHtml(TReviewType::Shop, html);
+        QString message;
+        {
+            const TestSupport::TScopedFileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsActive());
+            try {
+                project.SaveToFile(path);
+            } catch (const Exception &e) {
+                message = e.Message();
+            }
+        }
+        EXPECT_TRUE(message.contains(path)) << "no error or no file name: " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("flush.vlq")});
+    }
 }
 
 TEST_F(Project, MissingFileLoadsDefaults)

@@ -163,3 +163,21 @@ TEST(ReviewContainer, CsvThatCannotBeCreatedRaises)
     }
     EXPECT_FALSE(QFile::exists(path));
 }
+
+TEST(ReviewContainer, CsvLargerThanTheWritersChunkHoldsEveryRowOnceInOrder)
+{
+    constexpr int count = 4000; // about 1.3 million characters: several chunks
+    std::vector<TShopReview> reviews(count);
+    for (int i = 0; i < count; ++i)
+        reviews[static_cast<std::size_t>(i)].Comment =
+            QStringLiteral("<%1>").arg(i) + QStringLiteral(u"とても良いお店でした。").repeated(30);
+    const QList<QByteArray> lines = SaveCsv(TShopReviewContainer(std::move(reviews))).split('\n');
+    ASSERT_EQ(lines.size(), 1 + count + 1); // header, rows, nothing after the last line end
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &row = lines[i + 1];
+        ASSERT_TRUE(row.endsWith('\r')) << "row " << i;
+        ASSERT_EQ(row.count('<'), 1) << "row " << i;
+        ASSERT_TRUE(row.contains("<" + QByteArray::number(i) + ">")) << "row " << i;
+    }
+}

@@ -131,6 +131,8 @@ TEST(ShopReviewPageParser, BlockVariantsPerField)
         {"no marker, no photo", itemPhoto, itemLink + itemPhotoTag, QString()},
         {"item comment trimmed", itemComment, marker + u"<dd class=\"revRvwUserEntryCmt\">  良い\r\n  </dd>"_qs,
          u"良い"_qs},
+        {"item comment with line breaks inside", itemComment,
+         marker + u"<dd class=\"revRvwUserEntryCmt\">良い\r\n品\n です\rね</dd>"_qs, u"良い品 ですね"_qs},
         {"item comment with a tag", itemComment, marker + u"<dd class=\"revRvwUserEntryCmt\">a<br />b</dd>"_qs,
          QString()},
         {"item point", itemPoint, marker + u"<span class=\"revSubRvwerNum\">4.50</span>"_qs, u"4.50"_qs},

@@ -462,4 +462,56 @@ TEST_F(ThreadReview, CopiesItsSettingsAtConstruction)
     EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/999_999/1.0/"}));
 }
 
+TEST_F(ThreadReview, ATricklingPageFailsTheRunAtTheTimeLimit)
+{
+    Server.Script("/shop/4/213310_213310/1.0/?p=2",
+                  QList<TFakeReply>(3, TFakeReply::Trickle(QByteArray(100000, 'x'), 50)));
+    auto thread = std::make_unique<TThreadReview>(&Observer, &Observer, QStringList{ShopP1}, TDateTime(), Proxy(),
+                                                  QString(), TReviewSource::Url, TReviewType::Shop, 0ms, 1s);
+    WaitFinished(*thread);
+    EXPECT_EQ(
+        Observer.Events.filter(QStringLiteral("warning")),
+        QStringList{QStringLiteral(u"warning ページの取得が制限時間（1 秒）内に終わらなかったため、中止しました。")});
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+    EXPECT_EQ(Observer.Reviews, 3);
+    EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/?p=2"), 3);
+}
+
+TEST_F(ThreadReview, ASpaceInALinkTakenFromAPageIsSentPercentEncoded)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        const char *fixture;
+        QByteArray link, linkWithSpace, requested;
+        const char *target;
+        TReviewType::TType type;
+        TReviewSource::TSource source;
+    };
+    const Case cases[] = {
+        {"next page", "/shop/4/213310_213310/1.0/", "shop_review_p1.html", "/shop/4/213310_213310/1.0/?p=2",
+         "/shop/4/213310_213310/1.0/?p=2 b", "/shop/4/213310_213310/1.0/?p=2%20b", "shop_review_p2.html",
+         TReviewType::Shop, TReviewSource::Url},
+        {"item", "/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2", "search_p1.html",
+         "/item/1/213310_10000123/1.1/", "/item/1/213310_10000123/1.1/?a b", "/item/1/213310_10000123/1.1/?a%20b",
+         "product_review_p1.html", TReviewType::Product, TReviewSource::ShopNumber},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray page = ReadFileBytes(FixturePath(QStringLiteral("pages/") + QLatin1String(c.fixture)));
+        ASSERT_TRUE(page.contains(c.link));
+        Server.SetPage(c.page, page.replace(c.link, c.linkWithSpace));
+        Serve(c.requested, c.target);
+        Observer.Events.clear();
+        Observer.Finished = false;
+        auto thread = Start({ShopP1}, c.type, c.source, QStringLiteral("213310"));
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+        EXPECT_GE(Server.CountRequests(c.requested), 1);
+        // The page behind the link was read, not only the one holding it.
+        EXPECT_GT(Observer.Events.filter(QStringLiteral("reviews")).size(), 1);
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/TIniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -274,22 +272,16 @@ TEST(TIniFile, FailedSaveLeavesTheOldFileAndRaisesTheSystemMessage)
     ini.WriteString(Text("New"), Text("K"), QString(100000, u'x'));
 
     // A file-size limit makes the write fail part way, for root as well.
-    struct rlimit oldLimit
-    {
-    };
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = oldLimit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString message;
-    try {
-        ini.UpdateFile();
-    } catch (const EInOutError &e) {
-        message = e.Message();
+    {
+        const TestSupport::TScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsActive());
+        try {
+            ini.UpdateFile();
+        } catch (const EInOutError &e) {
+            message = e.Message();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(message.contains(path)) << "no error or no file name: " << message.toStdString();
     EXPECT_EQ(TestSupport::ReadFileBytes(path), QByteArray("[Old]\r\nK=1\r\n"));
@@ -336,4 +328,33 @@ TEST(TIniFile, EraseDeleteAndClear)
     EXPECT_EQ(ini.ReadSections(), QStringList{Text("B")});
     ini.Clear();
     EXPECT_TRUE(ini.GetText().isEmpty());
+}
+
+TEST(TIniFile, WritesAfterEditsStillFindTheFirstLineOfAKeyInAnyCase)
+{
+    TIniFile ini;
+    ini.SetText(Text("[S]\nKey=1\nkey=2\nNoEq\n[T]\nÄpfel=1\n[s]\nKey=9\n"));
+    ini.WriteString(Text("s"), Text("KEY"), Text("3"));   // the first line of the first section
+    ini.WriteString(Text("t"), Text("äPFEL"), Text("2")); // case folding beyond ASCII
+    ini.WriteString(Text("T"), Text("ΣΟΦΙΑ"), Text("a"));
+    ini.WriteString(Text("T"), Text("σοφια"), Text("b"));
+    EXPECT_EQ(ini.GetText(), Text("[S]\r\nKEY=3\r\nkey=2\r\nNoEq\r\n\r\n"
+                                  "[T]\r\näPFEL=2\r\nσοφια=b\r\n\r\n"
+                                  "[s]\r\nKey=9\r\n\r\n"));
+
+    ini.DeleteKey(Text("S"), Text("key")); // every line of the key in the first section
+    ini.WriteString(Text("S"), Text("Key"), Text("4"));
+    ini.WriteString(Text("S"), Text("kEY"), Text("5"));
+    EXPECT_EQ(ini.ReadSection(Text("S")), QStringList{Text("kEY")});
+    EXPECT_EQ(ini.ReadString(Text("S"), Text("key"), QString()), Text("5"));
+    ini.EraseSection(Text("s")); // both sections of that name
+    ini.WriteString(Text("s"), Text("K"), Text("6"));
+    ini.WriteString(Text("S"), Text("k"), Text("7"));
+    EXPECT_EQ(ini.GetText(), Text("[T]\r\näPFEL=2\r\nσοφια=b\r\n\r\n"
+                                  "[s]\r\nk=7\r\n\r\n"));
+    EXPECT_EQ(ini.ReadString(Text("T"), Text("ÄPFEL"), QString()), Text("2"));
+
+    ini.Clear();
+    ini.WriteString(Text("S"), Text("K"), Text("8"));
+    EXPECT_EQ(ini.GetText(), Text("[S]\r\nK=8\r\n\r\n"));
 }

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 
 #include <sys/socket.h>
@@ -58,6 +59,14 @@ TFakeReply TFakeReply::Truncated(const QByteArray &body)
 {
     TFakeReply reply = Page(body);
     reply.Kind = TKind::Truncated;
+    return reply;
+}
+
+TFakeReply TFakeReply::Trickle(const QByteArray &body, int intervalMs)
+{
+    TFakeReply reply = Page(body);
+    reply.Kind = TKind::Trickle;
+    reply.TrickleIntervalMs = intervalMs;
     return reply;
 }
 
@@ -114,6 +123,22 @@ QByteArray StatusHead(const TFakeReply &reply, qsizetype contentLength)
         head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     head += "Connection: close\r\n\r\n";
     return head;
+}
+
+// The body one byte per tick; the timer goes with the socket when the client
+// hangs up.
+void SendByteByByte(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+{
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+        if (sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(sent++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace
@@ -218,6 +243,10 @@ public:
         case TFakeReply::TKind::Truncated:
             socket->write(StatusHead(reply, reply.Body.size()) + reply.Body.left(reply.Body.size() / 2));
             socket->disconnectFromHost();
+            return;
+        case TFakeReply::TKind::Trickle:
+            socket->write(StatusHead(reply, reply.Body.size()));
+            SendByteByByte(socket, reply.Body, reply.TrickleIntervalMs);
             return;
         case TFakeReply::TKind::Normal:
             socket->write(StatusHead(reply, reply.Body.size()) +

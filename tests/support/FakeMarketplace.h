@@ -18,6 +18,7 @@ struct TFakeReply
         Stall,     // reads the request and never answers
         Reset,     // reads the request and resets the connection
         Truncated, // announces the full body length, sends part of it and closes
+        Trickle,   // sends the head at once, then the body one byte per interval
     };
 
     TKind Kind = TKind::Normal;
@@ -25,6 +26,7 @@ struct TFakeReply
     QByteArray Reason = "OK";
     QList<QPair<QByteArray, QByteArray>> Headers; // Content-Length is added unless given
     QByteArray Body;
+    int TrickleIntervalMs = 0;
 
     static TFakeReply Page(const QByteArray &body, const QByteArray &contentType = "text/html");
     static TFakeReply Error(int status, const QByteArray &reason, const QByteArray &body = {});
@@ -33,6 +35,8 @@ struct TFakeReply
     static TFakeReply Reset();
     // Sends the first half of the body while announcing all of it.
     static TFakeReply Truncated(const QByteArray &body);
+    // A server that keeps a transfer alive without ever finishing it in time.
+    static TFakeReply Trickle(const QByteArray &body, int intervalMs);
 };
 
 // One request as the server received it.

@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "utility/StringUtility.h"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using TestSupport::Hex;
@@ -188,6 +191,29 @@ TEST_F(SaveToFile, RaisesWithTheUsersMessage)
         }
     }
     EXPECT_FALSE(QFile::exists(Path("missing")));
+}
+
+TEST_F(SaveToFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    const QString path = Path("page.html");
+    for (const qsizetype size : {qsizetype(12000), qsizetype(40000)}) {
+        SCOPED_TRACE(size);
+        WriteBytes(path, "old");
+        QString message;
+        {
+            const TestSupport::TScopedFileSizeLimit limit(8192);
+            ASSERT_TRUE(limit.IsActive());
+            try {
+                TUtility::SaveToFile(path, Raw(QByteArray(size, 'x')));
+            } catch (const EInOutError &e) {
+                message = e.Message();
+            }
+        }
+        EXPECT_TRUE(message.contains(path)) << "no error or no file name: " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.html")});
+    }
 }
 
 TEST_F(SaveToFile, LoadFromFileGivesBackTheBytesSaved)

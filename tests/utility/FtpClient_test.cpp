@@ -321,6 +321,9 @@ TEST_F(FtpClientTest, LineBreaksAndNulInNamesAreNeverSent)
     const std::pair<const char *, std::function<void()>> calls[] = {
         {"change folder", [&] { ftp.ChangeDir(injected); }},
         {"change folder LF", [&] { ftp.ChangeDir(QStringLiteral("x\nDELE keep.txt")); }},
+        {"store lone CR", [&] { ftp.Upload(local, QStringLiteral("x\rDELE keep.txt"), false, false); }},
+        {"retrieve lone CR",
+         [&] { ftp.DownloadFile(QStringLiteral("x\rDELE keep.txt"), FLocal.filePath(QStringLiteral("x"))); }},
         {"store", [&] { ftp.Upload(local, injected, false, false); }},
         {"store NUL",
          [&] { ftp.Upload(local, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), true, false); }},

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,4 +174,29 @@ TEST(TempFile, AFileAlreadyGoneIsNoError)
     const ITempFilePtr file = CreateTempFile(QStringLiteral("tmp"));
     EXPECT_TRUE(QFile::remove(file->GetFileName()));
     // Leaving scope deletes nothing and must not fail.
+}
+
+TEST(TempFile, ACopyByRelativeNameDeletesOnlyItsOwnFileAfterTheWorkingFolderChanges)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const auto restore = qScopeGuard([saved = QDir::currentPath()] { QDir::setCurrent(saved); });
+    QFile source(first.filePath(QStringLiteral("source.txt")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("copy");
+    source.close();
+    QFile other(second.filePath(QStringLiteral("copy.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("someone else's");
+    other.close();
+
+    ASSERT_TRUE(QDir::setCurrent(first.path()));
+    ITempFilePtr copy = CreateTempFile(QStringLiteral("source.txt"), QStringLiteral("copy.txt"));
+    EXPECT_EQ(copy->GetFileName(), QFileInfo(first.filePath(QStringLiteral("copy.txt"))).absoluteFilePath());
+    ASSERT_TRUE(QDir::setCurrent(second.path()));
+    copy.reset();
+
+    EXPECT_FALSE(QFile::exists(first.filePath(QStringLiteral("copy.txt"))));
+    EXPECT_TRUE(QFile::exists(second.filePath(QStringLiteral("copy.txt"))));
 }
