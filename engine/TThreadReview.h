@@ -67,7 +67,7 @@ private:
     IThreadReviewObserver *FObserver;
     QObject *FContext;
     std::chrono::milliseconds FPageWait;
-    QSet<QString> FFetched; // addresses fetched for the search or the current address line
+    QSet<QString> FFetched; // every address fetched in this run
     std::mutex FWaitMutex;
     std::condition_variable FWake;
 
