@@ -8,7 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -166,6 +168,14 @@ std::unique_ptr<CURL, TCurlDeleter> MakeClient(const QByteArray &url, const QByt
     return curl;
 }
 
+// The reply's Content-Type, which may name the charset the body leaves out.
+QByteArray ContentType(CURL *curl)
+{
+    char *type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+    return type ? QByteArray(type) : QByteArray();
+}
+
 // One attempt: the decoded page, or an exception with the attempt's error.
 QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
 {
@@ -192,7 +202,7 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
                                                                  : QString::fromLatin1(transfer.StatusLine);
         throw EHttpProtocolException(statusLine, static_cast<int>(status), transfer.Body);
     }
-    return TReviewPageDownloader::Decode(transfer.Body);
+    return TReviewPageDownloader::Decode(transfer.Body, ContentType(curl));
 }
 
 } // namespace
@@ -263,6 +273,104 @@ QString TReviewPageDownloader::DownloadRelative(const QString &base, const QStri
     return Download(ResolveRelative(base, url), proxy, control);
 }
 
+namespace {
+
+bool IsCharsetNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':';
+}
+
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The name after the first "charset=" of a lower-cased text (blanks around
+// "=" and a quote before the name allowed); empty when there is none.
+QByteArray CharsetParameter(QByteArrayView text)
+{
+    constexpr QByteArrayView key("charset");
+    for (qsizetype from = text.indexOf(key); from >= 0; from = text.indexOf(key, from + key.size())) {
+        qsizetype i = from + key.size();
+        while (i < text.size() && IsBlankByte(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        while (i < text.size() && IsBlankByte(text[i]))
+            ++i;
+        if (i < text.size() && (text[i] == '"' || text[i] == '\''))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && IsCharsetNameByte(text[i]))
+            ++i;
+        if (i > start)
+            return text.sliced(start, i - start).toByteArray();
+    }
+    return {};
+}
+
+bool IsDecodable(unsigned short codePage)
+{
+    if (codePage == 0 || codePage == 65535)
+        return false;
+    if (codePage == 65001 || codePage == 1200 || codePage == 1201)
+        return true;
+    QString probe;
+    return ConvertMultiByteToUnicode(codePage, RawByteString(), probe);
+}
+
+// The code page of a lower-cased charset name, through the library's tables;
+// 65535 for a name they do not know or a code page that cannot be decoded.
+unsigned short CodePageOfName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return 65535;
+    unsigned short codePage = Utility::Common::TCodePage::GetInstance()->GetCodePage(QString::fromLatin1(name));
+    // "cp932" and its like name the code page by its number.
+    if (codePage == 65535 && name.startsWith("cp")) {
+        bool ok = false;
+        const unsigned number = name.mid(2).toUInt(&ok);
+        if (ok && number < 65535)
+            codePage = static_cast<unsigned short>(number);
+    }
+    // One EUC-JP, decoded with its JIS X 0208 mapping fix.
+    if (codePage == 51932)
+        codePage = 20932;
+    return IsDecodable(codePage) ? codePage : 65535;
+}
+
+// The code page the first usable charset of a <meta> tag names (both the
+// charset attribute and the http-equiv content form); 65535 for none.
+unsigned short MetaCodePage(const QByteArray &lowerBody)
+{
+    for (qsizetype from = lowerBody.indexOf("<meta"); from >= 0; from = lowerBody.indexOf("<meta", from)) {
+        const qsizetype end = lowerBody.indexOf('>', from);
+        if (end < 0)
+            break;
+        const unsigned short codePage =
+            CodePageOfName(CharsetParameter(QByteArrayView(lowerBody).sliced(from, end - from)));
+        // Bytes that spell out their charset in ASCII cannot be UTF-16; HTML
+        // reads such a declaration as UTF-8.
+        if (codePage == 1200 || codePage == 1201)
+            return 65001;
+        if (codePage != 65535)
+            return codePage;
+        from = end;
+    }
+    return 65535;
+}
+
+// What the bytes look like; 65535 when that is not clear.
+unsigned short DetectedCodePage(const QByteArray &body)
+{
+    const unsigned short codePage = Utility::Common::TStringUtils::CheckCharset(
+        RawByteString(body), static_cast<int>(std::min<qsizetype>(body.size(), std::numeric_limits<int>::max())));
+    return IsDecodable(codePage) ? codePage : 65535;
+}
+
+} // namespace
+
 unsigned short TReviewPageDownloader::DetectCodePage(const RawByteString &body)
 {
     if (body.bytes.contains("charset=EUC-JP"))
@@ -272,11 +380,24 @@ unsigned short TReviewPageDownloader::DetectCodePage(const RawByteString &body)
     return 65535;
 }
 
-QString TReviewPageDownloader::Decode(const QByteArray &body)
+unsigned short TReviewPageDownloader::ChooseCodePage(const QByteArray &body, const QByteArray &contentType)
+{
+    if (const unsigned short exact = DetectCodePage(RawByteString(body)); exact != 65535)
+        return exact;
+    if (const unsigned short declared = MetaCodePage(body.toLower()); declared != 65535)
+        return declared;
+    if (const unsigned short header = CodePageOfName(CharsetParameter(contentType.toLower())); header != 65535)
+        return header;
+    return DetectedCodePage(body);
+}
+
+QString TReviewPageDownloader::Decode(const QByteArray &body, const QByteArray &contentType)
 {
     const RawByteString raw(body);
-    const unsigned short codePage = DetectCodePage(raw);
-    if (codePage == 65001)
+    const unsigned short codePage = ChooseCodePage(body, contentType);
+    // The page's own "charset=UTF-8" has always been read as it stands, a
+    // byte-order mark included.
+    if (codePage == 65001 && DetectCodePage(raw) == 65001)
         return UTF8ToUTF16(raw);
     return Utility::Common::TStringUtils::ToUnicode(raw, codePage);
 }

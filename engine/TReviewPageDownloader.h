@@ -71,8 +71,15 @@ public:
     // 20932 when the body holds "charset=EUC-JP", else 65001 for
     // "charset=UTF-8", else 65535 (bytes compared exactly).
     static unsigned short DetectCodePage(const RawByteString &body);
-    // The body decoded by DetectCodePage's answer.
-    static QString Decode(const QByteArray &body);
+    // The code page a reply is decoded by: DetectCodePage's answer when it
+    // finds one of its names; otherwise the charset a <meta> tag of the body
+    // declares (either form, any case), then the one of the Content-Type
+    // header, each taken only when the code-page tables know it and it can
+    // be decoded; otherwise what the bytes look like. 65535 (a byte per
+    // character) when nothing tells.
+    static unsigned short ChooseCodePage(const QByteArray &body, const QByteArray &contentType);
+    // The body decoded by ChooseCodePage's answer.
+    static QString Decode(const QByteArray &body, const QByteArray &contentType = {});
 
     // Addresses from a shop number, which must be digits only; anything else
     // (the empty text included) throws EArgumentException.

@@ -125,6 +125,9 @@ QStringList TThreadReview::CollectProductReviewUrls()
         if (!IsTerminated())
             throw;
     }
+    // Search pages list a product several times (adverts, rankings): its
+    // first place is kept, so that the run fetches it once.
+    result.removeDuplicates();
     return result;
 }
 
@@ -133,7 +136,10 @@ void TThreadReview::Run()
     StatusText = QStringLiteral(u"レビューを取得しています。");
     SyncShowStatus();
     for (const QString &url : std::as_const(Urls)) {
-        FFetched.clear();
+        // Each address once per run: a line repeated, or a page already
+        // reached by following another line, would bring its reviews twice.
+        if (FFetched.contains(url))
+            continue;
         CurrentUrl = url;
         SyncAddFetchedUrl();
         QString page = Download(CurrentUrl);
@@ -172,7 +178,8 @@ bool TThreadReview::FetchNextPage(QString &page)
     if (CurrentUrl.isEmpty())
         return false;
     const QString absolute = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), CurrentUrl);
-    // A link back to a page already read for this address would go round for ever.
+    // A link back to a page already read would go round for ever, or bring
+    // its reviews twice.
     if (FFetched.contains(absolute))
         return false;
     SyncAddFetchedUrl();

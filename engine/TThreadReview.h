@@ -71,7 +71,7 @@ private:
     QObject *FContext;
     std::chrono::milliseconds FPageWait;
     std::chrono::milliseconds FRequestTimeLimit;
-    QSet<QString> FFetched; // addresses fetched for the search or the current address line
+    QSet<QString> FFetched; // every address fetched in this run
     std::mutex FWaitMutex;
     std::condition_variable FWake;
 

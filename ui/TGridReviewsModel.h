@@ -103,8 +103,11 @@ public:
     {
         if (!index.isValid() || index.row() >= GetVisibleCount() || index.column() >= TGridColumns<T>::Count)
             return {};
+        // The records keep the page's character references for the HTML
+        // pages; a reader of the grid sees the characters.
         if (role == Qt::DisplayRole)
-            return SingleLine(TGridColumns<T>::Text(VisibleReview(index.row()), index.column()));
+            return SingleLine(
+                TReviewContainer::DecodeReferences(TGridColumns<T>::Text(VisibleReview(index.row()), index.column())));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(TGridColumns<T>::Alignment(index.column()) | Qt::AlignVCenter);
         return {};

@@ -131,7 +131,7 @@ void TFormExportSelectedReview::FillList(const std::vector<T> &reviews, const st
     QList<QTreeWidgetItem *> rows;
     rows.reserve(static_cast<qsizetype>(reviews.size()));
     for (const T &review : reviews) {
-        auto *row = new QTreeWidgetItem(CommaText::Read(review.GetCsvRow()));
+        auto *row = new QTreeWidgetItem(TReviewContainer::DecodedCells(review.GetCsvRow()));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
         for (int column = 0; column < titles.size(); ++column)

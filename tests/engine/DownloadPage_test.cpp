@@ -3,6 +3,7 @@
 #include "engine/TReviewPageDownloader.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
+#include "utility/Utility.Common.h"
 
 #include <QDir>
 #include <QProcess>
@@ -112,8 +113,12 @@ TEST(DownloadDecode, DecodesByTheDeclaredCharset)
          QStringLiteral(u"charset=EUC-JP \uFF5E\u2015")},
         {"UTF-8 wave dash", "charset=UTF-8 " + Hex("E3809C E28094"), 65001,
          QStringLiteral(u"charset=UTF-8 \u301C\u2014")},
-        {"lower-case euc-jp", "charset=euc-jp " + Hex("C6FC"), 65535, QStringLiteral(u"charset=euc-jp \u00C6\u00FC")},
-        {"Shift_JIS", "charset=Shift_JIS " + Hex("93FA"), 65535, QStringLiteral(u"charset=Shift_JIS \u0093\u00FA")},
+        // Neither of the two names: what the bytes look like decides.
+        {"lower-case euc-jp", "charset=euc-jp " + Hex("C6FC"), 65535, QStringLiteral(u"charset=euc-jp 日")},
+        {"Shift_JIS", "charset=Shift_JIS " + Hex("93FA"), 65535, QStringLiteral(u"charset=Shift_JIS 日")},
+        // A lower-case declaration is decoded by the library, which drops the mark.
+        {"utf-8 meta with BOM", Hex("EF BB BF") + "<meta charset=utf-8>" + Hex("E6 97 A5"), 65535,
+         QStringLiteral(u"<meta charset=utf-8>日")},
         {"nothing declared", Hex("00 41 FF"), 65535, QString(QChar(0)) + QStringLiteral(u"A\u00FF")},
         {"empty", QByteArray(), 65535, QString()},
     };
@@ -121,6 +126,57 @@ TEST(DownloadDecode, DecodesByTheDeclaredCharset)
         EXPECT_EQ(TReviewPageDownloader::DetectCodePage(RawByteString(c.body)), c.codePage) << c.name;
         EXPECT_EQ(TReviewPageDownloader::Decode(c.body), c.text) << c.name;
     }
+}
+
+// Bytes of a text in a code page.
+QByteArray Encoded(const QString &text, unsigned short codePage)
+{
+    return Utility::Common::TStringUtils::UnicodeToAnsi(text, codePage).bytes;
+}
+
+TEST(DownloadDecode, ChoosesTheDeclaredCharsetThenTheHeaderThenTheBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        QByteArray contentType;
+        unsigned short codePage;
+    };
+    const QByteArray sjis = Encoded(QStringLiteral(u"日本語のレビュー"), 932);
+    const QByteArray euc = Encoded(QStringLiteral(u"日本語のレビュー"), 20932);
+    const QByteArray utf8 = QStringLiteral(u"日本語のレビュー").toUtf8();
+    const Case cases[] = {
+        {"the two exact names win", "<meta charset=\"shift_jis\">charset=EUC-JP", "text/html; charset=UTF-8", 20932},
+        {"exact UTF-8", "<meta charset=\"shift_jis\">charset=UTF-8", {}, 65001},
+        {"charset attribute", "<meta charset=\"utf-8\">" + sjis, {}, 65001},
+        {"upper-case attribute", "<META CHARSET='UTF-8'>", {}, 65001},
+        {"http-equiv form", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">", {}, 932},
+        {"blanks and Windows-31J",
+         "<meta http-equiv=content-type content=\"text/html;charset = windows-31j\">",
+         {},
+         932},
+        {"CP932", "<meta charset=\"CP932\">", {}, 932},
+        {"lower-case euc-jp", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">", {}, 20932},
+        {"x-euc-jp", "<meta charset=x-euc-jp>", {}, 20932},
+        {"first usable meta", "<meta name=x><meta charset=bogus><meta charset=sjis>", "text/html; charset=UTF-8", 932},
+        {"meta before header", "<meta charset=Shift_JIS>", "text/html; charset=utf-8", 932},
+        // HTML reads a UTF-16 declaration in ASCII bytes as UTF-8.
+        {"meta utf-16", "<meta charset=utf-16>", {}, 65001},
+        {"text outside a tag", "charset=Shift_JIS in a review", "text/html; charset=utf-8", 65001},
+        {"unclosed meta", "<meta charset=shift_jis", {}, 65535},
+        {"header only", "<html>" + sjis, "text/html; charset=Shift_JIS", 932},
+        {"header quoted, any case", "<html>", "TEXT/HTML; CHARSET=\"EUC-JP\"", 20932},
+        {"header CP932", "<html>", "text/html; charset=cp932", 932},
+        {"header unknown", "<html>" + euc, "text/html; charset=x-unknown", 20932},
+        {"detected Shift_JIS", "<html>" + sjis, "text/html", 932},
+        {"detected EUC-JP", "<html>" + euc, {}, 20932},
+        {"detected UTF-8", "<html>" + utf8, {}, 65001},
+        {"ASCII only", "<html>plain</html>", {}, 65535},
+        {"empty", {}, {}, 65535},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::ChooseCodePage(c.body, c.contentType), c.codePage) << c.name;
 }
 
 TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
@@ -181,6 +237,39 @@ TEST_F(Download, FetchesAndDecodesAPageWithTheFixedRequestHeaders)
     EXPECT_EQ(requests[0].Header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     EXPECT_EQ(requests[0].Header("Accept-Encoding"), "identity");
     EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+TEST_F(Download, ReadsEveryFormOfDeclaredCharset)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray head;
+        QByteArray contentType;
+        unsigned short codePage; // of the text
+        QString text;
+    };
+    // Half-width katakana in Shift_JIS look like EUC-JP to the byte
+    // statistics: only the declaration reads them right.
+    const QString kana = QStringLiteral(u"ｱｲｳｴｵｶ");
+    const Case cases[] = {
+        {"meta charset", "<meta charset=\"utf-8\">", "text/html", 65001, kana},
+        {"http-equiv, upper case", "<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"TEXT/HTML; CHARSET=EUC-JP\">",
+         "text/html", 20932, kana},
+        {"http-equiv Shift_JIS", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">",
+         "text/html", 932, kana},
+        {"header only", "<title>x</title>", "text/html; charset=Shift_JIS", 932, kana},
+        {"header Windows-31J", "<title>x</title>", "text/html; charset=Windows-31J", 932, kana},
+        {"header CP932", "<title>x</title>", "text/html;charset=CP932", 932, kana},
+        {"nothing declared", "<title>x</title>", "text/html", 20932, QStringLiteral(u"日本語のレビュー")},
+    };
+    for (const Case &c : cases) {
+        const QByteArray path = "/" + QByteArray(c.name).replace(' ', '_');
+        Server.SetPage(path, "<html><head>" + c.head + "</head><body>" + Encoded(c.text, c.codePage) + "</body></html>",
+                       c.contentType);
+        const QString page = TReviewPageDownloader::Download(Server.BaseUrl() + QString::fromLatin1(path), &NoProxy);
+        EXPECT_TRUE(page.contains(c.text)) << c.name << ": " << page.toStdString();
+    }
 }
 
 TEST_F(Download, EmptyBodyGivesEmptyText)

@@ -136,6 +136,21 @@ TEST(ReviewContainer, NulCharacterDoesNotCutTheRow)
     EXPECT_TRUE(csv.endsWith(",,,http://i/1\r\n")) << csv.toHex().toStdString();
 }
 
+TEST(ReviewContainer, CsvCellsShowTheCharactersTheReferencesStandFor)
+{
+    TProductReview review;
+    review.ReviewerName = u"A &amp; B"_qs;
+    review.Title = u"say &quot;hi&quot;, &lt;b&gt;"_qs; // decoded before quoting
+    review.Body = u"&#x41;&#66;\u0000&amp;"_qs;
+    review.ItemUrl = u"http://i/1?a=1&amp;b=2"_qs;
+    const QByteArray csv = SaveCsv(TProductReviewContainer({review}));
+    const QByteArray row = csv.mid(csv.indexOf("\r\n") + 2);
+    for (const QByteArray &cell : {QByteArray(",\"A & B\","), QByteArray(",\"say \"\"hi\"\", <b>\","),
+                                   QByteArray(",\"AB\0&\",", 7), QByteArray(",http://i/1?a=1&b=2\r\n")})
+        EXPECT_TRUE(row.contains(cell)) << cell.toStdString() << " in " << row.toStdString();
+    EXPECT_FALSE(row.contains("&amp;"));
+}
+
 TEST(ReviewContainer, CsvReplacesAnExistingFile)
 {
     QTemporaryDir folder;

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
+#include "utility/Utility.Common.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -195,7 +196,9 @@ TEST_F(ThreadReview, ProductRunFromShopNumberWalksTwoSearchPages)
 {
     auto thread = Start({}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("213310"));
     WaitFinished(*thread);
-    const QStringList found = {Item123, Item123, Item456, Item456, Item123, Item123};
+    // The search pages list each product several times; the list holds it
+    // once, in the place it first stood.
+    const QStringList found = {Item123, Item456};
     ASSERT_GE(Observer.Events.size(), 7);
     EXPECT_EQ(Observer.Events.mid(0, 7), QStringList({
                                              QStringLiteral("status ") + SearchStatus,
@@ -213,6 +216,54 @@ TEST_F(ThreadReview, ProductRunFromShopNumberWalksTwoSearchPages)
     EXPECT_EQ(paths[0], "/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2");
     EXPECT_EQ(paths[1], "/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2");
     EXPECT_EQ(paths[2], "/item/1/213310_10000123/1.1/");
+    // Each review page once, so each review once.
+    EXPECT_EQ(paths.mid(2), QList<QByteArray>({"/item/1/213310_10000123/1.1/", "/item/1/213310_10000123/2.1/",
+                                               "/item/1/213310_10000456/1.1/"}));
+    EXPECT_EQ(Observer.Reviews, 6);
+}
+
+TEST_F(ThreadReview, EachAddressIsFetchedOncePerRun)
+{
+    // A line repeated, and a line naming a page that an earlier line's
+    // next-page links reach.
+    auto thread = Start({OtherShop, ShopP1, OtherShop, ShopP3Link, ShopP1}, TReviewType::Shop);
+    WaitFinished(*thread);
+    EXPECT_EQ(RequestedPaths(),
+              QList<QByteArray>({"/shop/4/999_999/1.0/", "/shop/4/213310_213310/1.0/", "/shop/4/213310_213310/1.0/?p=2",
+                                 "/shop/4/213310_213310/1.0/?p=3"}));
+    EXPECT_EQ(Observer.Reviews, 2 + 3 + 3 + 2);
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("url ")).size(), 4);
+    EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+}
+
+TEST_F(ThreadReview, ReadsPagesInTheCharsetTheyDeclare)
+{
+    struct Case
+    {
+        const char *name;
+        const char *declaration; // replaces the page's own
+        QByteArray contentType;
+        unsigned short codePage;
+    };
+    const Case cases[] = {
+        {"header only", "", "text/html; charset=Shift_JIS", 932},
+        {"lower-case meta", "charset=utf-8", "text/html", 65001},
+    };
+    const QString euc = Utility::Common::TStringUtils::ToUnicode(
+        RawByteString(ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p3.html")))), 20932);
+    for (const Case &c : cases) {
+        QString page = euc;
+        page.replace(QStringLiteral("charset=EUC-JP"), QLatin1String(c.declaration));
+        Server.SetPage("/shop/4/999_999/1.0/", Utility::Common::TStringUtils::UnicodeToAnsi(page, c.codePage).bytes,
+                       c.contentType);
+        Observer.Events.clear();
+        Observer.Names.clear();
+        Observer.Finished = false;
+        auto thread = Start({OtherShop}, TReviewType::Shop);
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Names, QStringList({u"あきら"_qs, u"なおみ"_qs})) << c.name;
+        EXPECT_TRUE(Observer.Events.contains(QStringLiteral("max 9"))) << c.name;
+    }
 }
 
 TEST_F(ThreadReview, SearchPageWithoutCountsEmptiesTheAddresses)
@@ -238,7 +289,7 @@ TEST_F(ThreadReview, SearchLinkBackToAReadPageEndsTheSearch)
     Server.SetPage(first, page);
     auto thread = Start({}, TReviewType::Product, TReviewSource::ShopNumber, QStringLiteral("213310"));
     WaitFinished(*thread);
-    const QStringList found = {Item123, Item123, Item456, Item456};
+    const QStringList found = {Item123, Item456};
     EXPECT_EQ(Observer.Events.filter(QStringLiteral("lines")),
               QStringList{QStringLiteral("lines ") + found.join(u' ')});
     EXPECT_EQ(Server.CountRequests(first), 1);
@@ -257,13 +308,12 @@ TEST_F(ThreadReview, CancelDuringTheSearchKeepsTheAddressesFound)
             });
     };
     WaitFinished(*thread);
-    EXPECT_EQ(Observer.Events.mid(3),
-              QStringList({
-                  QStringLiteral("lines ") + QStringList{Item123, Item123, Item456, Item456}.join(u' '),
-                  QStringLiteral("status ") + FetchStatus,
-                  QStringLiteral("url ") + Item123,
-                  QStringLiteral("finished 1"),
-              }));
+    EXPECT_EQ(Observer.Events.mid(3), QStringList({
+                                          QStringLiteral("lines ") + QStringList{Item123, Item456}.join(u' '),
+                                          QStringLiteral("status ") + FetchStatus,
+                                          QStringLiteral("url ") + Item123,
+                                          QStringLiteral("finished 1"),
+                                      }));
     // The cancel stops the run before the first review page is requested.
     EXPECT_EQ(Server.CountRequests("/item/1/213310_10000123/1.1/"), 0);
 }

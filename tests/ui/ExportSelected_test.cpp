@@ -174,6 +174,29 @@ TEST_F(ExportDialogTest, TickedRowsBecomeHtmlPages)
     EXPECT_FALSE(QFile::exists(Path("review4.html")));
 }
 
+TEST_F(ExportDialogTest, ListAndCsvShowDecodedTextAndPagesKeepTheReferences)
+{
+    std::vector<TShopReview> reviews = ShopReviews();
+    reviews[0].ReviewerName = QStringLiteral(u"田中 &amp; 佐藤");
+    reviews[0].Comment = QStringLiteral("&lt;b&gt;");
+    Dialog->SetShopReviews(reviews);
+    Dialog->SetTemplates(DefaultTemplates(TReviewType::Shop));
+    EXPECT_EQ(Dialog->ListViewReviews->topLevelItem(0)->text(1), QStringLiteral(u"田中 & 佐藤"));
+    EXPECT_EQ(Dialog->ListViewReviews->topLevelItem(0)->text(10), QStringLiteral("<b>"));
+    Tick(0);
+
+    Prompt.Paths = {Path("picked.csv"), Dir.path()};
+    Dialog->ActionSaveToCsv->trigger();
+    const QByteArray csv = TestSupport::ReadFileBytes(Path("picked.csv"));
+    EXPECT_TRUE(csv.contains(",\"\x93\x63\x92\x86 & \x8D\xB2\x93\xA1\",")) << csv.constData();
+    EXPECT_TRUE(csv.contains(",<b>,")) << csv.constData();
+
+    Dialog->ActionSaveToHtml->trigger();
+    const QString page = QString::fromUtf8(TestSupport::ReadFileBytes(Path("review1.html")));
+    EXPECT_TRUE(page.contains(QStringLiteral(u"田中 &amp; 佐藤"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;"))) << page.toStdString();
+}
+
 TEST_F(ExportDialogTest, SelectClearUnticksEveryRow)
 {
     Dialog->SetProductReviews({ProductReview(), ProductReview()});

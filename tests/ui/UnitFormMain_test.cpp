@@ -4,6 +4,7 @@
 #include "TWatchdog.h"
 #include "engine/TProductReview.h"
 #include "engine/TProject.h"
+#include "engine/TReviewContainer.h"
 #include "engine/TShopReview.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -312,6 +314,35 @@ TEST_F(FormMainTest, ShopNumberRunFillsTheAddressBoxAndTheShopGrid)
     EXPECT_EQ(Find<QPlainTextEdit>("MemoUrl")->toPlainText(), ReviewAddress(ShopPath));
     EXPECT_EQ(Form->GetGrid(TReviewType::Shop)->GetReviewCount(), 8);
     EXPECT_EQ(Prompt->Texts(TKind::Info), QStringList{QStringLiteral("レビューの取得処理を終了しました。")});
+}
+
+// A reviewer the page names "田中 &amp; 佐藤": the grid and the CSV show the
+// character, the reviews handed out for the HTML pages keep the reference.
+TEST_F(FormMainTest, GridAndCsvShowTheCharactersOfTheDownloadedReferences)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ShopPath, Page("shop_review_p1.html"));
+    UseFakeMarketplace(server);
+    server.SetPage(ShopPath + "?p=2", "<html></html>"); // no reviews: the run ends after page 1
+    Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
+    ASSERT_TRUE(Form->StartDownload());
+    WaitForRunEnd();
+
+    TGridReviews *grid = Form->GetGrid(TReviewType::Shop);
+    ASSERT_EQ(grid->GetReviewCount(), 3);
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), QStringLiteral(u"田中 & 佐藤"));
+    const std::unique_ptr<TReviewContainer> reviews(grid->GetReviews());
+    const auto *shop = dynamic_cast<const TShopReviewContainer *>(reviews.get());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->Reviews[2].ReviewerName, QStringLiteral(u"田中 &amp; 佐藤"));
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("reviews.csv"));
+    Prompt->Paths.push_back(csv);
+    Action("ActionSaveToCsv")->trigger();
+    const QByteArray bytes = TestSupport::ReadFileBytes(csv);
+    EXPECT_TRUE(bytes.contains(",\"\x93\x63\x92\x86 & \x8D\xB2\x93\xA1\",")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("&amp;"));
 }
 
 TEST_F(FormMainTest, CancelDuringAStalledReplyEndsTheRunQuietly)
