@@ -2,6 +2,7 @@
 #include "TScriptedPrompt.h"
 #include "support/TestSupport.h"
 #include "ui/HelpMenu.h"
+#include "ui/ProgramIcon.h"
 #include "ui/TkAppInfo.h"
 #include "ui/UnitFormAboutBox.h"
 #include "ui/UnitFormMain.h"
@@ -9,8 +10,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +271,26 @@ TEST_F(HelpTest, MainWindowHelpMenuAndF1)
     form.ActionHelpVersion->trigger();
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(version, QStringLiteral(VELLIQUA_VERSION));
+}
+
+// The program's own icon fills the about box's slot: the old stand-in was a
+// 16-pixel picture in the middle of it.
+TEST(ProgramIcon, FillsTheAboutBoxAtEverySize)
+{
+    const QIcon icon = LoadProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+
+    const TFormAboutBox box(nullptr);
+    const QPixmap shown = box.ProgramIcon->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(64, 64));
+    const QImage image = shown.toImage();
+    // Near the left edge and near the bottom: only a picture drawn at full
+    // size covers them.
+    for (const QPoint p : {QPoint(4, 32), QPoint(32, 58)})
+        EXPECT_EQ(image.pixelColor(p * image.devicePixelRatio()).alpha(), 255) << p.x() << "," << p.y();
 }
 
 } // namespace
