@@ -1,6 +1,7 @@
 // The program: one application object, the main window, the event loop.
 #include "engine/TAutoFile.h"
 #include "platform/Exceptions.h"
+#include "ui/ProgramIcon.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
 #include "ui/UnitFormMain.h"
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     TCurlGlobal curl;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velliqua"));
+    QApplication::setWindowIcon(LoadProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("velliqua")); // the installed menu entry
     TQtPrompt::InstallTranslations(app);
     const std::shared_ptr<IPrompt> prompt = MakePrompt();
     try {

@@ -210,6 +210,9 @@ protected:
             replaceText = r.ReviewerNumber;
         else if (name == u"REVIEWERIMAGE")
             replaceText = r.ReviewerImage;
+        else if (name == u"REVIEWERAVATAR")
+            // A reviewer without a picture gets no image element at all.
+            replaceText = RenderChoice(!r.ReviewerImage.isEmpty(), u"購入者画像あり", u"購入者画像なし", reviewHandler);
         else if (name == u"REVIEWERAGE")
             replaceText = r.ReviewerAge;
         else if (name == u"REVIEWERSEX")
@@ -236,8 +239,12 @@ protected:
         return RenderKey(key, reviewHandler);
     }
 
+    // A score the page did not give shows no stars: five empty ones would
+    // read as a rating of 0.
     QString StarText(const QString &score) const
     {
+        if (score.trimmed().isEmpty())
+            return {};
         return GetStarText(score, Value(QStringLiteral(u"レビュー星あり")), Value(QStringLiteral(u"レビュー星なし")));
     }
 

@@ -1,8 +1,9 @@
 #include "ui/HelpMenu.h"
 
+#include "ui/IPrompt.h"
 #include "utility/Utility.Windows.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ TOpener &CurrentOpener()
     return opener;
 }
 
+constexpr QLatin1StringView BesideExecutable("help/index.html");
+
 } // namespace
 
 QString HelpFile()
@@ -32,8 +35,7 @@ QString HelpFile()
     if (!HelpFileOverride().isEmpty())
         return HelpFileOverride();
     const QDir exeDir(QCoreApplication::applicationDirPath());
-    for (const QString &relative :
-         {QStringLiteral("help/index.html"), QStringLiteral("../share/velliqua/help/index.html")}) {
+    for (const QString &relative : {QString(BesideExecutable), QStringLiteral("../share/velliqua/help/index.html")}) {
         const QFileInfo file(exeDir.filePath(relative));
         if (file.isFile())
             return file.canonicalFilePath();
@@ -59,6 +61,21 @@ bool ShowTopic(const QString &topic)
     return QDesktopServices::openUrl(url);
 }
 
+bool ShowTopic(QWidget *parent, IPrompt &prompt, const QString &topic)
+{
+    if (ShowTopic(topic))
+        return true;
+    const QString file = HelpFile();
+    if (file.isEmpty())
+        prompt.ShowWarning(parent, QStringLiteral("ヘルプファイルが見つかりません。\n%1")
+                                       .arg(QDir(QCoreApplication::applicationDirPath()).filePath(BesideExecutable)));
+    else
+        prompt.ShowWarning(parent, QStringLiteral("ブラウザーを起動できないため、ヘルプを表示できません。\n"
+                                                  "次のヘルプファイルをブラウザーで開いてください。\n%1")
+                                       .arg(file));
+    return false;
+}
+
 TOpener SetOpener(TOpener opener)
 {
     std::swap(CurrentOpener(), opener);
@@ -67,7 +84,8 @@ TOpener SetOpener(TOpener opener)
 
 } // namespace Help
 
-TActionHelpShowTableOfContents::TActionHelpShowTableOfContents(QObject *owner) : QAction(owner)
+TActionHelpShowTableOfContents::TActionHelpShowTableOfContents(QObject *owner, IPrompt &prompt)
+    : QAction(owner), FPrompt(prompt)
 {
     setObjectName(QStringLiteral("ActionHelpShowTableOfContents"));
     setText(QStringLiteral("ヘルプ"));
@@ -79,7 +97,8 @@ TActionHelpShowTableOfContents::TActionHelpShowTableOfContents(QObject *owner) :
 
 void TActionHelpShowTableOfContents::Execute()
 {
-    Help::ShowTopic();
+    // F1 comes from whichever window is active; the warning belongs to it.
+    Help::ShowTopic(QApplication::activeWindow(), FPrompt);
 }
 
 TActionShowWebPage::TActionShowWebPage(QObject *owner, const QString &url, const QString &hint, const QString &caption)
@@ -97,9 +116,9 @@ void TActionShowWebPage::Execute()
     Utility::Windows::TShell::OpenWebSite(Url);
 }
 
-void BuildHelpMenu(QMenu *menu, const QString &productPageUrl, const QString &newsletterPageUrl)
+void BuildHelpMenu(QMenu *menu, IPrompt &prompt, const QString &productPageUrl, const QString &newsletterPageUrl)
 {
-    menu->addAction(new TActionHelpShowTableOfContents(menu));
+    menu->addAction(new TActionHelpShowTableOfContents(menu, prompt));
     menu->addSeparator();
     if (!productPageUrl.isEmpty())
         menu->addAction(new TActionShowWebPage(

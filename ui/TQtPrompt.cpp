@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <QUrl>
 
@@ -43,6 +44,18 @@ QString BothCases(const QString &patterns)
                 out << variant;
     }
     return out.join(QLatin1Char(' '));
+}
+
+// Qt reads the patterns from the parentheses that end an entry. A
+// description that already ends with its patterns, as "CSVファイル(*.CSV)",
+// gets the patterns matched in their place, so they are shown once.
+QString FilterEntry(const QString &description, const QString &patterns)
+{
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+    const QRegularExpressionMatch match = trailingPatterns.match(description);
+    if (match.hasMatch())
+        return QStringLiteral("%1(%2)").arg(description.left(match.capturedStart()), patterns);
+    return QStringLiteral("%1 (%2)").arg(description, patterns);
 }
 
 // Qt's own dialog adds the default extension to a bare name before it checks
@@ -88,7 +101,7 @@ QString TQtPrompt::ToQtFilter(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], BothCases(parts[i + 1]));
+        entries << FilterEntry(parts[i], BothCases(parts[i + 1]));
     return entries.join(QStringLiteral(";;"));
 }
 

@@ -15,8 +15,10 @@ public:
     // "はい", "いいえ", "キャンセル". Returns false when none was found.
     static bool InstallTranslations(QCoreApplication &app);
 
-    // "Desc|pattern|Desc|pattern" to Qt's "Desc (patterns);;..." form.
-    // Patterns match either letter case, as on the system the filters come from.
+    // "Desc|pattern|Desc|pattern" to Qt's "Desc (patterns);;..." form; a
+    // description ending in its own "(patterns)" has them replaced, so each
+    // entry shows its patterns once. Patterns match either letter case, as on
+    // the system the filters come from.
     static QString ToQtFilter(const QString &filter);
 
     void ShowWarning(QWidget *parent, const QString &message) override;

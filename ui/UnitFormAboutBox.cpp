@@ -1,15 +1,14 @@
 #include "ui/UnitFormAboutBox.h"
 
+#include "ui/ProgramIcon.h"
 #include "ui/TkAppInfo.h"
 #include "utility/Utility.Windows.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,9 +33,7 @@ TFormAboutBox::TFormAboutBox(QWidget *owner) : QDialog(owner)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     ProgramIcon = NewLabel(Panel1, "ProgramIcon", {});
-    const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                           : QApplication::windowIcon();
-    ProgramIcon->setPixmap(icon.pixmap(64, 64));
+    ProgramIcon->setPixmap(LoadProgramIcon().pixmap(QSize(64, 64), devicePixelRatioF()));
     ProgramIcon->setFixedSize(64, 64);
     ProductName = NewLabel(Panel1, "ProductName", QStringLiteral("プロダクト名"));
     Version = NewLabel(Panel1, "Version", QStringLiteral("バージョン番号"));

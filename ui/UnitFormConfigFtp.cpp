@@ -34,7 +34,7 @@ TFormConfigFtp::TFormConfigFtp(IPrompt &prompt, QWidget *parent) : QDialog(paren
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this,
-            [] { Help::ShowTopic(QStringLiteral("context%1").arg(HelpContext)); });
+            [this] { Help::ShowTopic(this, FPrompt, QStringLiteral("context%1").arg(HelpContext)); });
     BtnOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), Panel1);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
     BtnOk->setDefault(true);

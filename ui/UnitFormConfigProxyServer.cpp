@@ -43,7 +43,7 @@ TFormConfigProxyServer::TFormConfigProxyServer(QWidget *owner, const TProxyServe
     // Typing is limited to digits; a pasted text is still checked on OK.
     EditPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditPort));
     EditPort->setMaximumWidth(EditPort->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
-    CheckBoxUseIe = new QCheckBox(QStringLiteral("Internet Explorerの設定を使用する"), this);
+    CheckBoxUseIe = new QCheckBox(QStringLiteral("システムのプロキシ設定を使用する"), this);
     CheckBoxUseIe->setObjectName(QStringLiteral("CheckBoxUseIe"));
 
     auto *buttons = new QDialogButtonBox(this);
@@ -105,10 +105,9 @@ void TFormConfigProxyServer::BtnOkClick()
         return;
     }
     if (CheckBoxUseIe->isChecked()) {
-        const QString question =
-            QStringLiteral("【制限事項】\nInternet "
-                           "Explorerの「自動構成スクリプトを使用する」でアドレスを「file://～」と指定していると、\n"
-                           "プロキシサーバーの情報を使用することができません。\nよろしいですか？");
+        const QString question = QStringLiteral(
+            "【制限事項】\nシステムのプロキシ設定で自動構成スクリプトのアドレスを「file://～」と指定していると、\n"
+            "プロキシサーバーの情報を使用することができません。\nよろしいですか？");
         if (FPrompt.Ask(this, question) == IPrompt::TAnswer::Yes)
             accept();
         return;

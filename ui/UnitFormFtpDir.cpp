@@ -216,7 +216,7 @@ QString TFormFtpDir::TWorker::CurrentDir()
 void TFormFtpDir::TWorker::ChangeDir(const QString &path)
 {
     if (!IsSafeFtpName(path))
-        throw EArgumentException(QStringLiteral("フォルダ名に改行などの使えない文字が含まれています。"));
+        throw EArgumentException(QStringLiteral("フォルダー名に改行などの使えない文字が含まれています。"));
     Session().setWorkingDirectory(path.toStdString());
 }
 
@@ -372,15 +372,15 @@ void TFormFtpDir::CreateComponents()
 {
     ActionDirMoveUp = new QAction(style()->standardIcon(QStyle::SP_FileDialogToParent), QString(), this);
     ActionDirMoveUp->setObjectName(QStringLiteral("ActionDirMoveUp"));
-    ActionDirMoveUp->setToolTip(QStringLiteral("一つ上のフォルダへ"));
-    ActionDirMoveUp->setStatusTip(QStringLiteral("一つ上のフォルダへ"));
+    ActionDirMoveUp->setToolTip(QStringLiteral("一つ上のフォルダーへ"));
+    ActionDirMoveUp->setStatusTip(QStringLiteral("一つ上のフォルダーへ"));
     connect(ActionDirMoveUp, &QAction::triggered, this, &TFormFtpDir::ActionDirMoveUpExecute);
 
     ActionDirHtml =
-        new QAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("HTMLフォルダに設定"), this);
+        new QAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("HTMLフォルダーに設定"), this);
     ActionDirHtml->setObjectName(QStringLiteral("ActionDirHtml"));
-    ActionDirHtml->setToolTip(QStringLiteral("現在のフォルダをHTMLのフォルダに設定する"));
-    ActionDirHtml->setStatusTip(QStringLiteral("現在のフォルダをHTMLのフォルダに設定する"));
+    ActionDirHtml->setToolTip(QStringLiteral("現在のフォルダーをHTMLのフォルダーに設定する"));
+    ActionDirHtml->setStatusTip(QStringLiteral("現在のフォルダーをHTMLのフォルダーに設定する"));
     connect(ActionDirHtml, &QAction::triggered, this, &TFormFtpDir::ActionDirHtmlExecute);
 
     PanelTop = new QWidget(this);
@@ -775,7 +775,7 @@ void TFormFtpDir::ActionDirHtmlExecute()
             worker.Sync([this, &path] {
                 if (FClosing || !Config)
                     return;
-                const QString question = path + QStringLiteral("をHTMLフォルダに設定します。よろしいですか？");
+                const QString question = path + QStringLiteral("をHTMLフォルダーに設定します。よろしいですか？");
                 if (FPrompt.Ask(this, question) == IPrompt::TAnswer::Yes)
                     Config->FDirHtml = path;
             });

@@ -29,7 +29,7 @@ void TFormMain::ConnectDialogCommands()
             &TFormMain::ActionFileMakeAutoExecBatchFileExecute);
     connect(ActionHelpVersion, &QAction::triggered, this, &TFormMain::ActionHelpVersionExecute);
     connect(ActionExportSelectedReview, &QAction::triggered, this, &TFormMain::ActionExportSelectedReviewExecute);
-    BuildHelpMenu(MenuHelp, TkAppInfo::ProductPageUrl(), TkAppInfo::NewsletterPageUrl());
+    BuildHelpMenu(MenuHelp, *FPrompt, TkAppInfo::ProductPageUrl(), TkAppInfo::NewsletterPageUrl());
 }
 
 void TFormMain::ActionConfigFtpExecute()

@@ -36,8 +36,9 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
                                QStringLiteral("Velliquaプロジェクト(*.QMK)|*.QMK|すべてのファイル(*.*)|*.*"), false)),
       SaveDialogCsv(
           Dialog(QStringLiteral(".CSV"), QStringLiteral("CSVファイル(*.CSV)|*.CSV|すべてのファイル(*.*)|*.*"), true)),
-      SaveDialogBatchFile(Dialog(QStringLiteral(".BAT"),
-                                 QStringLiteral("バッチファイル(*.BAT)|*.BAT|すべてのファイル(*.*)|*.*"), true)),
+      // The file written is a POSIX shell script, so it is offered as one.
+      SaveDialogBatchFile(
+          Dialog(QStringLiteral(".sh"), QStringLiteral("シェルスクリプト(*.sh)|*.sh|すべてのファイル(*.*)|*.*"), true)),
       FPrompt(prompt)
 {
     setObjectName(QStringLiteral("FormMakeAutoExecBatchFile"));
@@ -75,8 +76,11 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
     auto *buttons = new QDialogButtonBox(this);
     BitBtn3 = buttons->addButton(QDialogButtonBox::Help);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    // No button is the default: Enter in a field must not open the help or
+    // close the dialog.
+    BitBtn3->setAutoDefault(false);
     connect(BitBtn3, &QPushButton::clicked, this,
-            [] { Help::ShowTopic(QStringLiteral("context%1").arg(HelpContext)); });
+            [this] { Help::ShowTopic(this, FPrompt, QStringLiteral("context%1").arg(HelpContext)); });
     BitBtn1 = buttons->addButton(ActionMakeBatchFile->text(), QDialogButtonBox::ActionRole);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(ActionMakeBatchFile->toolTip());
@@ -85,6 +89,7 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
     connect(BitBtn1, &QPushButton::clicked, ActionMakeBatchFile, &QAction::trigger);
     BitBtn2 = buttons->addButton(QDialogButtonBox::Close);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     StatusBar1 = new QStatusBar(this);

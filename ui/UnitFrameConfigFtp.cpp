@@ -107,7 +107,7 @@ void TFrameConfigFtp::CreateComponents()
     grid->addWidget(label(QStringLiteral("パスワード"), EditFtpPassword), 2, 1, 1, 2);
     grid->addWidget(EditFtpUser, 3, 0);
     grid->addWidget(EditFtpPassword, 3, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("HTMLのフォルダ"), EditFtpDirHtml), 4, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("HTMLのフォルダー"), EditFtpDirHtml), 4, 0, 1, 3);
     grid->addWidget(EditFtpDirHtml, 5, 0, 1, 3);
     grid->addWidget(CheckBoxFtpPassive, 6, 0);
     grid->addWidget(BtnFtpConnect, 6, 1, 1, 2, Qt::AlignRight);

@@ -624,7 +624,7 @@ void TplCustomFileDialog::BuildTopPanel(QWidget *Panel)
         return button;
     };
     FFindBtn = makeButton(QStringLiteral("FindBtn"), QStringLiteral("絞込み表示"), QStyle::SP_FileDialogContentsView);
-    FFolderBtn = makeButton(QStringLiteral("FolderBtn"), QStringLiteral("フォルダ選択"), QStyle::SP_DirOpenIcon);
+    FFolderBtn = makeButton(QStringLiteral("FolderBtn"), QStringLiteral("フォルダー選択"), QStyle::SP_DirOpenIcon);
     connect(FFindBtn, &QToolButton::clicked, this, [this] { Guard([this] { FindBtnOnClick(); }); });
     connect(FFolderBtn, &QToolButton::clicked, this, [this] { Guard([this] { FolderBtnOnClick(); }); });
     const bool find = FOptions.count(TplDialogOption::doFindBtn) > 0;

@@ -23,6 +23,8 @@ TTemplates BlockTemplates()
         {QStringLiteral(u"レビュー星なし"), QStringLiteral("o\r\n")},
         {QStringLiteral(u"購入者情報あり"), QStringLiteral("info:<#REVIEWERNUMBER>\r\n")},
         {QStringLiteral(u"購入者情報なし"), QStringLiteral("noinfo\r\n")},
+        {QStringLiteral(u"購入者画像あり"), QStringLiteral("avatar:<#REVIEWERIMAGE>\r\n")},
+        {QStringLiteral(u"購入者画像なし"), QStringLiteral("noavatar\r\n")},
         {QStringLiteral(u"購入あり"), QStringLiteral("buy\r\n")},
         {QStringLiteral(u"購入なし"), QStringLiteral("nobuy\r\n")},
         {QStringLiteral(u"購入者番付(大関)"), QStringLiteral("ozeki\r\n")},
@@ -92,7 +94,10 @@ TEST(ShopReviewTags, Table)
         {"<#REVIEWITEMNAME>|<#REVIEWITEMURL>|<#REVIEWITEMPHOTO>|<#REVIEWITEMCOMMENT>|<#REVIEWITEMPOINT>", full,
          "[Tea|http://item/1|http://photo/1|tasty|5]"},
         {"<#REVIEWITEMPOINTSTAR>", full, "[*\r\n*\r\n*\r\n*\r\n*\r\n]"},
-        {"<#REVIEWITEMPOINTSTAR>", blank, "[o\r\no\r\no\r\no\r\no\r\n]"},
+        // No score on the page: no stars, which would read as a rating of 0.
+        {"<#REVIEWITEMPOINTSTAR>|<#ASSESSMENTSTAR>", blank, "[|]"},
+        {"<#REVIEWERAVATAR>", full, "[avatar:http://img/1.png]"},
+        {"<#REVIEWERAVATAR>", blank, "[noavatar]"},
         {"<#CUSTOMER>", full, "[info:12]"},
         {"<#CUSTOMER>", blank, "[noinfo]"},
         {"<#REVIEW>", full, "[item:Tea]"},
@@ -112,6 +117,13 @@ TEST(ShopReviewTags, Table)
     TShopReview empty = full;
     empty.ReviewerNumber.clear();
     EXPECT_EQ(RenderTag<TShopReviewHtmlMaker>(empty, "<#CUSTOMER>"), QStringLiteral("[noinfo]"));
+
+    // A score of 0 is a score: five empty stars.
+    TShopReview zero = blank;
+    zero.ItemPoint = QStringLiteral("0.00");
+    zero.Assessment = QStringLiteral("0.00");
+    EXPECT_EQ(RenderTag<TShopReviewHtmlMaker>(zero, "<#REVIEWITEMPOINTSTAR>|<#ASSESSMENTSTAR>"),
+              QStringLiteral("[o\r\no\r\no\r\no\r\no\r\n|o\r\no\r\no\r\no\r\no\r\n]"));
 }
 
 TProductReview FullProductReview()
@@ -142,6 +154,9 @@ TEST(ProductReviewTags, Table)
         {"<#REVIEWERBUY>", blank, "[nobuy]"},
         {"<#ASSESSMENT>", full, "[3.00]"},
         {"<#ASSESSMENTSTAR>", full, "[*\r\n*\r\n*\r\no\r\no\r\n]"},
+        {"<#ASSESSMENTSTAR>", blank, "[]"},
+        {"<#REVIEWERAVATAR>", full, "[avatar:http://img/2.png]"},
+        {"<#REVIEWERAVATAR>", blank, "[noavatar]"},
         {"<#REVIEWDAY>", full, "[2016年12月09日]"},
         {"<#REVIEWDAY>", blank, "[]"},
         {"<#REVIEWTITLE>", full, "[<h2>Great</h2>]"},

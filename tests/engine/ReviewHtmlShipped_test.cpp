@@ -1,5 +1,7 @@
+#include "engine/TProductReviewHtmlMaker.h"
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewHtml.h"
+#include "engine/TShopReviewHtmlMaker.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -105,6 +107,60 @@ TEST_F(ShippedTemplates, ProductPages)
     const QString first = QString::fromUtf8(TestSupport::ReadFileBytes(paths[0]));
     EXPECT_TRUE(first.contains(QStringLiteral(u"<h2 class=\"vq-title\">満足です</h2>")));
     EXPECT_TRUE(first.contains(QStringLiteral(u"全<strong>31</strong>件中 1〜15件目")));
+}
+
+// A reviewer without a picture gets no image element, and an item whose
+// score the page did not give gets no stars; a score of 0 keeps its five
+// empty stars.
+TEST_F(ShippedTemplates, NoAvatarWithoutPictureAndNoStarsWithoutScore)
+{
+    const QString avatar = QStringLiteral("<img class=\"vq-avatar\"");
+    const QString itemRating = QStringLiteral("<p class=\"vq-item-rating\">");
+    struct Case
+    {
+        const char *name;
+        QString image;
+        QString itemPoint;
+        int avatars;
+        QString rating; // the item's rating paragraph up to its end
+    };
+    const QString off = QStringLiteral("<span class=\"vq-star-off\">★</span>\r\n");
+    const QString on = QStringLiteral("<span class=\"vq-star-on\">★</span>\r\n");
+    const Case cases[] = {
+        {"picture, rated", QStringLiteral("https://img.example/u.png"), QStringLiteral("4"), 1,
+         QStringLiteral("<span class=\"vq-stars\">%1</span><span class=\"vq-score\">4</span></p>")
+             .arg(on.repeated(4) + off)},
+        {"no picture, not rated", QString(), QString(), 0,
+         QStringLiteral("<span class=\"vq-stars\"></span><span class=\"vq-score\"></span></p>")},
+        {"no picture, rated 0", QString(), QStringLiteral("0.00"), 0,
+         QStringLiteral("<span class=\"vq-stars\">%1</span><span class=\"vq-score\">0.00</span></p>")
+             .arg(off.repeated(5))},
+    };
+    const TReviewHtml shop = TReviewHtml::LoadDefault(TReviewType::Shop);
+    const TReviewHtml product = TReviewHtml::LoadDefault(TReviewType::Product);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TShopReview shopReview(QStringLiteral("5.00"), QStringLiteral(u"購入者"), QStringLiteral("https://u/1"),
+                                     QStringLiteral("3"), QStringLiteral("30"), c.image, 0, true, QString(),
+                                     TDateTime::Encode(2024, 5, 1), QStringLiteral(u"良い"), 5, 5, 5, 5, 5, 5,
+                                     QStringLiteral(u"緑茶"), QStringLiteral("https://item/1"), QString(), QString(),
+                                     c.itemPoint);
+        const QString shopPage =
+            TShopReviewHtmlMaker(shop.Templates, {shopReview}, 15, QStringLiteral("review%d.html")).MakePage(0);
+        EXPECT_EQ(shopPage.count(avatar), c.avatars);
+        const qsizetype at = shopPage.indexOf(itemRating);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(shopPage.mid(at + itemRating.size(), c.rating.size()), c.rating);
+
+        TProductReview productReview;
+        productReview.ReviewerNumber = QStringLiteral("3");
+        productReview.ReviewerImage = c.image;
+        const QString productPage =
+            TProductReviewHtmlMaker(product.Templates, {productReview}, 15, QStringLiteral("review%d.html"))
+                .MakePage(0);
+        EXPECT_EQ(productPage.count(avatar), c.avatars);
+        EXPECT_FALSE(productPage.contains(QStringLiteral("<#")));
+    }
 }
 
 } // namespace

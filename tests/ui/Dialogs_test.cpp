@@ -65,7 +65,7 @@ TEST(ProxyDialog, DefaultSettingsShowDisabledInputsAndComeBackUnchanged)
 TEST(ProxyDialog, OkChecksTheInputInOrder)
 {
     const QString question = QStringLiteral(
-        "【制限事項】\nInternet Explorerの「自動構成スクリプトを使用する」でアドレスを「file://～」と指定していると、\n"
+        "【制限事項】\nシステムのプロキシ設定で自動構成スクリプトのアドレスを「file://～」と指定していると、\n"
         "プロキシサーバーの情報を使用することができません。\nよろしいですか？");
     const QString noAddress = QStringLiteral("アドレスが入力されていません。");
     const QString noPort = QStringLiteral("ポートは数値を入力してください。");
@@ -252,13 +252,14 @@ TEST_F(BatchDialogTest, WritesOnlyTheCheckedTasksAndStaysOpen)
     Dialog->CheckBoxFtp->setChecked(true);
     // Typed but unchecked: the script must not name it.
     Dialog->EditCsvFileName->setText(Path("reviews.csv"));
-    Prompt.Paths = {Path("run.BAT")};
+    Prompt.Paths = {Path("run.sh")};
     Dialog->ActionMakeBatchFile->trigger();
 
     EXPECT_EQ(Prompt.Texts(TKind::SaveFile),
-              QStringList{QStringLiteral("バッチファイル(*.BAT)|*.BAT|すべてのファイル(*.*)|*.*")});
+              QStringList{QStringLiteral("シェルスクリプト(*.sh)|*.sh|すべてのファイル(*.*)|*.*")});
+    EXPECT_EQ(Dialog->SaveDialogBatchFile.DefaultExt, QStringLiteral(".sh"));
     EXPECT_EQ(Prompt.Texts(TKind::Info), QStringList{QStringLiteral("作成しました。")});
-    const QString script = ReadScript(Path("run.BAT"));
+    const QString script = ReadScript(Path("run.sh"));
     EXPECT_TRUE(script.endsWith(QStringLiteral("'%1' '-a' '-f'").arg(Path("shop.QMK")))) << script.toStdString();
     EXPECT_FALSE(script.contains(QStringLiteral("-c="))) << script.toStdString();
     EXPECT_TRUE(Dialog->isVisible());
@@ -267,9 +268,9 @@ TEST_F(BatchDialogTest, WritesOnlyTheCheckedTasksAndStaysOpen)
     Dialog->CheckBoxCsv->setChecked(true);
     Dialog->CheckBoxHtml->setChecked(true);
     Dialog->EditHtmlFileName->setText(Path("html"));
-    Prompt.Paths = {Path("all.BAT")};
+    Prompt.Paths = {Path("all.sh")};
     Dialog->ActionMakeBatchFile->trigger();
-    EXPECT_TRUE(ReadScript(Path("all.BAT"))
+    EXPECT_TRUE(ReadScript(Path("all.sh"))
                     .endsWith(QStringLiteral("'%1' '-a' '-c=%2' '-h=%3' '-f'")
                                   .arg(Path("shop.QMK"), Path("reviews.csv"), Path("html"))));
 }
@@ -287,11 +288,11 @@ TEST_F(BatchDialogTest, UnwritableScriptShowsTheSystemMessage)
 {
     Dialog->SetProjectFile(Path("shop.QMK"));
     Dialog->CheckBoxFtp->setChecked(true);
-    Prompt.Paths = {Path("missing/run.BAT")};
+    Prompt.Paths = {Path("missing/run.sh")};
     Dialog->ActionMakeBatchFile->trigger();
     const QStringList warnings = Prompt.Texts(TKind::Warning);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].contains(Path("missing/run.BAT")));
+    EXPECT_TRUE(warnings[0].contains(Path("missing/run.sh")));
     EXPECT_TRUE(Prompt.Texts(TKind::Info).isEmpty());
 }
 

@@ -528,7 +528,7 @@ TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
     form.ActionDirHtmlExecute();
     WaitIdle(form);
     EXPECT_EQ(Config.FDirHtml, "/www");
-    EXPECT_EQ(Prompt.Texts(TKind::Question).value(1), "/wwwをHTMLフォルダに設定します。よろしいですか？");
+    EXPECT_EQ(Prompt.Texts(TKind::Question).value(1), "/wwwをHTMLフォルダーに設定します。よろしいですか？");
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
     TWatchdog watchdog("closing the browser");

@@ -2,6 +2,7 @@
 #include "TScriptedPrompt.h"
 #include "support/TestSupport.h"
 #include "ui/HelpMenu.h"
+#include "ui/ProgramIcon.h"
 #include "ui/TkAppInfo.h"
 #include "ui/UnitFormAboutBox.h"
 #include "ui/UnitFormMain.h"
@@ -9,8 +10,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +85,7 @@ protected:
     QString HelpFile;
     std::shared_ptr<TWebPageRecorder> Web;
     QList<QUrl> HelpOpened;
+    TScriptedPrompt Prompt;
 };
 
 TEST_F(HelpTest, MenuGetsHelpSeparatorAndTheGivenPages)
@@ -108,7 +112,7 @@ TEST_F(HelpTest, MenuGetsHelpSeparatorAndTheGivenPages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QMenu menu;
-        BuildHelpMenu(&menu, c.productUrl, c.newsletterUrl);
+        BuildHelpMenu(&menu, Prompt, c.productUrl, c.newsletterUrl);
         EXPECT_EQ(Captions(menu), c.captions);
         for (QAction *action : menu.actions())
             EXPECT_EQ(action->parent(), &menu);
@@ -118,7 +122,7 @@ TEST_F(HelpTest, MenuGetsHelpSeparatorAndTheGivenPages)
 TEST_F(HelpTest, WebPageEntriesOpenTheirAddressWithTheirHint)
 {
     QMenu menu;
-    BuildHelpMenu(&menu, QStringLiteral("https://p.example/"), QStringLiteral("https://n.example/news"));
+    BuildHelpMenu(&menu, Prompt, QStringLiteral("https://p.example/"), QStringLiteral("https://n.example/news"));
     const QList<QAction *> actions = menu.actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[2]->toolTip(), QStringLiteral("WEB上の製品案内ページを表示します。"));
@@ -141,7 +145,7 @@ TEST_F(HelpTest, OnlyWebAddressesAreOpened)
 
 TEST_F(HelpTest, HelpEntryOpensTheTableOfContents)
 {
-    TActionHelpShowTableOfContents action(nullptr);
+    TActionHelpShowTableOfContents action(nullptr, Prompt);
     EXPECT_EQ(action.text(), QStringLiteral("ヘルプ"));
     EXPECT_EQ(action.shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(action.toolTip(), QStringLiteral("ヘルプを表示します。"));
@@ -149,6 +153,25 @@ TEST_F(HelpTest, HelpEntryOpensTheTableOfContents)
     ASSERT_EQ(HelpOpened.size(), 1);
     EXPECT_EQ(HelpOpened[0], QUrl::fromLocalFile(HelpFile));
     EXPECT_TRUE(Web->Opened.isEmpty());
+    EXPECT_TRUE(Prompt.Shown.empty());
+}
+
+// Without a browser the help would otherwise fail unseen: the user is told
+// which file to open.
+TEST_F(HelpTest, HelpThatCannotBeShownWarnsWithTheFileName)
+{
+    Help::SetOpener([this](const QUrl &url) {
+        HelpOpened << url;
+        return false;
+    });
+    TActionHelpShowTableOfContents action(nullptr, Prompt);
+    action.trigger();
+    ASSERT_EQ(HelpOpened.size(), 1);
+    const QStringList warnings = Prompt.Texts(TScriptedPrompt::TKind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("ブラウザーを起動できないため、ヘルプを表示できません。")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(QLatin1Char('\n') + HelpFile)) << warnings[0].toStdString();
 }
 
 TEST_F(HelpTest, MissingHelpFileOpensNothing)
@@ -159,6 +182,11 @@ TEST_F(HelpTest, MissingHelpFileOpensNothing)
         GTEST_SKIP() << "help pages found beside the test program";
     EXPECT_FALSE(Help::ShowTopic());
     EXPECT_TRUE(HelpOpened.isEmpty());
+    // A user's command names the file that was looked for.
+    EXPECT_FALSE(Help::ShowTopic(nullptr, Prompt, QStringLiteral("context6")));
+    EXPECT_EQ(Prompt.Texts(TScriptedPrompt::TKind::Warning),
+              QStringList{QStringLiteral("ヘルプファイルが見つかりません。\n%1/help/index.html")
+                              .arg(QCoreApplication::applicationDirPath())});
 }
 
 TEST(HelpPages, HoldTheTopicsTheDialogsOpen)
@@ -226,6 +254,14 @@ TEST_F(HelpTest, MainWindowHelpMenuAndF1)
     QTest::keyClick(&form, Qt::Key_F1);
     ASSERT_EQ(HelpOpened.size(), 1);
     EXPECT_EQ(HelpOpened[0], QUrl::fromLocalFile(HelpFile));
+    EXPECT_TRUE(prompt->Shown.empty());
+
+    // F1 with no browser to start: the window's own prompt warns.
+    Help::SetOpener([](const QUrl &) { return false; });
+    QTest::keyClick(&form, Qt::Key_F1);
+    const QStringList warnings = prompt->Texts(TScriptedPrompt::TKind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].endsWith(HelpFile)) << warnings[0].toStdString();
 
     QString version;
     TModalAnswer<TFormAboutBox> answer([&](TFormAboutBox *box) {
@@ -235,6 +271,26 @@ TEST_F(HelpTest, MainWindowHelpMenuAndF1)
     form.ActionHelpVersion->trigger();
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(version, QStringLiteral(VELLIQUA_VERSION));
+}
+
+// The program's own icon fills the about box's slot: the old stand-in was a
+// 16-pixel picture in the middle of it.
+TEST(ProgramIcon, FillsTheAboutBoxAtEverySize)
+{
+    const QIcon icon = LoadProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+
+    const TFormAboutBox box(nullptr);
+    const QPixmap shown = box.ProgramIcon->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(64, 64));
+    const QImage image = shown.toImage();
+    // Near the left edge and near the bottom: only a picture drawn at full
+    // size covers them.
+    for (const QPoint p : {QPoint(4, 32), QPoint(32, 58)})
+        EXPECT_EQ(image.pixelColor(p * image.devicePixelRatio()).alpha(), 255) << p.x() << "," << p.y();
 }
 
 } // namespace

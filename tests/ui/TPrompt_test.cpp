@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 QT_END_NAMESPACE
 
+// A description that names its patterns shows the matched patterns in their
+// place, never a second list after them.
 TEST(TQtPrompt, FilterPairsBecomeQtFiltersMatchingBothCases)
 {
     struct Case
@@ -31,10 +34,11 @@ TEST(TQtPrompt, FilterPairsBecomeQtFiltersMatchingBothCases)
     };
     const Case cases[] = {
         {QStringLiteral("CSVファイル(*.CSV)|*.CSV|すべてのファイル(*.*)|*.*"),
-         QStringLiteral("CSVファイル(*.CSV) (*.CSV *.csv);;すべてのファイル(*.*) (*)")},
-        {QStringLiteral("スタイルシートファイル(*.CSS)|*.css"),
-         QStringLiteral("スタイルシートファイル(*.CSS) (*.css *.CSS)")},
+         QStringLiteral("CSVファイル(*.CSV *.csv);;すべてのファイル(*)")},
+        {QStringLiteral("スタイルシートファイル(*.CSS)|*.css"), QStringLiteral("スタイルシートファイル(*.css *.CSS)")},
+        {QStringLiteral("シェルスクリプト (*.sh) |*.sh"), QStringLiteral("シェルスクリプト(*.sh *.SH)")},
         {QStringLiteral("Two|*.a;*.B"), QStringLiteral("Two (*.a *.A *.B *.b)")},
+        {QStringLiteral("Text (UTF-8)|*.txt"), QStringLiteral("Text (UTF-8) (*.txt *.TXT)")},
         {QStringLiteral("dangling description only"), QString()},
         {QString(), QString()},
     };
@@ -165,9 +169,14 @@ TEST(TQtPrompt, OpenDialogAddsTheDefaultExtension)
     spec.FileName = dir.path();
     spec.FileMustExist = true;
 
+    QStringList shownFilters;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        for (int i = 0; i < types->count(); ++i)
+            shownFilters << types->itemText(i);
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("proj"));
         // A "not found" box would otherwise wait for an answer.
         QTimer::singleShot(0, [] {
@@ -179,6 +188,8 @@ TEST(TQtPrompt, OpenDialogAddsTheDefaultExtension)
             dialog->reject();
     });
     EXPECT_EQ(TQtPrompt().OpenFileName(nullptr, spec), existing);
+    EXPECT_EQ(shownFilters, (QStringList{QStringLiteral("Velliquaプロジェクト(*.QMK *.qmk)"),
+                                         QStringLiteral("すべてのファイル(*)")}));
 }
 
 TEST(THeadlessPrompt, MessageIsWrittenWholePastANul)
