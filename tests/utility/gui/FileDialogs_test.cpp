@@ -40,17 +40,16 @@ using namespace plFileDialog;
 
 namespace {
 
-// Runs Step on the next modal window named Name (any name when empty) once
-// it is up, from inside that window's own event loop. A window that never
-// shows fails the test and closes whatever modal window is open, so nothing
-// hangs.
-void WhenShown(const QString &Name, std::function<void(QWidget *)> Step)
+// Runs Step on the next modal window that Wanted accepts once it is up, from
+// inside that window's own event loop. A window that never shows fails the
+// test and closes whatever modal window is open, so nothing hangs.
+void WhenShown(const QString &What, std::function<bool(QWidget *)> Wanted, std::function<void(QWidget *)> Step)
 {
     auto *timer = new QTimer;
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, ticks, Name, Step] {
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, What, Wanted, Step] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && (Name.isEmpty() || modal->objectName() == Name)) {
+        if (modal && modal->isVisible() && Wanted(modal)) {
             timer->stop();
             timer->deleteLater();
             Step(modal);
@@ -59,7 +58,7 @@ void WhenShown(const QString &Name, std::function<void(QWidget *)> Step)
         if (++*ticks > 1000) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "window " << Name.toStdString() << " never showed";
+            ADD_FAILURE() << "window " << What.toStdString() << " never showed";
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
         }
@@ -67,15 +66,25 @@ void WhenShown(const QString &Name, std::function<void(QWidget *)> Step)
     timer->start(10);
 }
 
-// Answers the next message box, returning its text through Text.
+// Runs Step on the next modal window named Name.
+void WhenShown(const QString &Name, std::function<void(QWidget *)> Step)
+{
+    WhenShown(
+        Name, [Name](QWidget *Window) { return Window->objectName() == Name; }, std::move(Step));
+}
+
+// Answers the next message box, returning its text through Text. Only a
+// message box is taken: the dialog that raises it is modal too, and under load
+// the wait may look before the box is up.
 void AnswerMessageBox(QString *Text)
 {
-    WhenShown(QString(), [Text](QWidget *Window) {
-        auto *box = qobject_cast<QMessageBox *>(Window);
-        ASSERT_NE(box, nullptr) << "expected a message box, got " << Window->objectName().toStdString();
-        *Text = box->text();
-        box->accept();
-    });
+    WhenShown(
+        QStringLiteral("message box"), [](QWidget *Window) { return qobject_cast<QMessageBox *>(Window) != nullptr; },
+        [Text](QWidget *Window) {
+            auto *box = static_cast<QMessageBox *>(Window);
+            *Text = box->text();
+            box->accept();
+        });
 }
 
 void Touch(const QDir &Dir, const QString &Name, const QByteArray &Bytes = "x")
