@@ -11,6 +11,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -37,6 +39,32 @@ void ChoosePlatform(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+QString NoDisplayMessage()
+{
+    return QStringLiteral("画面（ディスプレイ）に接続できないため起動できません。画面のない環境では、"
+                          "プロジェクトファイルと -a を指定して無人実行してください。");
+}
+
+// Without a display and without a platform chosen, Qt could only abort.
+bool CanStartWindowSystem()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || HasDisplay();
+}
+
+// While the application object starts: Qt aborts (status 134) when no window
+// system comes up, for instance with a display that does not answer. The
+// program ends with a message and status 1 instead.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
+        return;
+    }
+    THeadlessPrompt().ShowError(nullptr, NoDisplayMessage() + u'\n' + message);
+    std::_Exit(1);
+}
+
 std::shared_ptr<IPrompt> MakePrompt()
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -56,8 +84,14 @@ struct TCurlGlobal
 int main(int argc, char **argv)
 {
     ChoosePlatform(argc, argv);
+    if (!CanStartWindowSystem()) {
+        THeadlessPrompt().ShowError(nullptr, NoDisplayMessage());
+        return 1;
+    }
     TCurlGlobal curl;
+    qInstallMessageHandler(StartupMessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Velliqua"));
     QApplication::setWindowIcon(LoadProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("velliqua")); // the installed menu entry

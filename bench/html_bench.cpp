@@ -14,8 +14,15 @@ namespace {
 
 constexpr int ReviewCount = 100000;
 
+// The shipped templates, as the build copies them beside the program; the
+// source path is the fallback, as __FILE__ is relative when the compiler
+// cache rewrites paths.
 QString TemplateFolder()
 {
+    const QDir benchDir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).dir();
+    const QString built = benchDir.filePath(QStringLiteral("../app/template"));
+    if (QFileInfo::exists(built + QStringLiteral("/template.ini")))
+        return built;
     return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../template"));
 }
 
@@ -38,6 +45,10 @@ void BM_HtmlPages(benchmark::State &state)
 {
     TReviewHtml::SetTemplateFolder(TemplateFolder());
     const TReviewHtml html = TReviewHtml::LoadDefault(TReviewType::Shop);
+    if (html.Templates.empty()) {
+        state.SkipWithError("the shipped templates were not found");
+        return;
+    }
     const TShopReviewContainer container(Reviews());
     QTemporaryDir dir;
     QStringList paths;

@@ -20,13 +20,24 @@ class TProductReview;
 using TReviewTemplates = std::map<QString, QString>;
 
 std::unique_ptr<TReviewHtmlMakerBase> CreateReviewHtmlMaker(const TReviewTemplates &templates,
-                                                            const std::vector<TShopReview> &reviews,
-                                                            int reviewsPerPage, const QString &fileNamePattern);
+                                                            const std::vector<TShopReview> &reviews, int reviewsPerPage,
+                                                            const QString &fileNamePattern);
 std::unique_ptr<TReviewHtmlMakerBase> CreateReviewHtmlMaker(const TReviewTemplates &templates,
                                                             const std::vector<TProductReview> &reviews,
                                                             int reviewsPerPage, const QString &fileNamePattern);
 
+// Raises, before anything is written, when no page could be written soundly:
+// an empty folder (which would name the file-system root) or a template set
+// without its whole-page template.
+void CheckHtmlOutput(const QString &folder, const TReviewTemplates &templates);
+
 // Writes the container's pages into folder, one file per page; paths receives
-// the written files in page order.
+// the written files in page order. Each page replaces the old one whole: it is
+// written to a hidden temporary file in the folder (see
+// IsHtmlPageTemporaryFile) and renamed over the page.
 void SaveReviewsToHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
                        QStringList &paths, int reviewsPerPage);
+
+// True for the name (without folder) of a temporary page file, which a writer
+// that was killed may have left behind; such a file is never a page.
+bool IsHtmlPageTemporaryFile(const QString &fileName);

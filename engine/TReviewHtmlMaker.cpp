@@ -49,6 +49,21 @@ QString TemplateTooDeepMessage()
         u"テンプレートの入れ子が深すぎます。テンプレートが自分自身を呼び出していないか確認してください。");
 }
 
+QString PageTemplateKey()
+{
+    return QStringLiteral(u"全体");
+}
+
+void CheckPageTemplate(const std::map<QString, QString> &templates)
+{
+    const auto page = templates.find(PageTemplateKey());
+    if (page == templates.end() || page->second.isEmpty())
+        throw Exception(
+            QStringLiteral(u"HTMLテンプレートがありません（ページ全体のテンプレート「全体」が空です）。HTMLファイルは作"
+                           u"成していません。"
+                           u"HTMLテンプレートの編集画面で「初期値に戻す」を押すと、元のテンプレートに戻せます。"));
+}
+
 QString TReviewHtmlMakerBase::FileNameOf(long long pageNumber) const
 {
     QString result;

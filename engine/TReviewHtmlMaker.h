@@ -41,6 +41,14 @@ QString FormatGroupedNumber(unsigned long long value);
 // set would, which means a template includes itself.
 QString TemplateTooDeepMessage();
 
+// The key of the template that makes the whole page.
+QString PageTemplateKey();
+
+// Raises when the template set cannot make a page (its whole-page template is
+// empty, as in a project file without template sections), so that no empty
+// page is written over a live one.
+void CheckPageTemplate(const std::map<QString, QString> &templates);
+
 // The page maker of one review record type: page tags and page-number tags,
 // which the kinds share; the kind's own maker adds the per-review tags.
 template <class T> class TReviewHtmlMaker : public TReviewHtmlMakerBase
@@ -67,7 +75,7 @@ public:
     QString MakePage(unsigned int pageIndex) override
     {
         PageIndex = pageIndex;
-        return RenderKey(QStringLiteral(u"全体"), BindHtmlTag());
+        return RenderKey(PageTemplateKey(), BindHtmlTag());
     }
 
     TReviewHtmlNavigation GetNavigation() const override

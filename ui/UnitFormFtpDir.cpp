@@ -47,6 +47,19 @@ struct EFtpAborted
 {
 };
 
+// Why an unattended upload stops at a file that exists on the server.
+QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
+{
+    QString path = remoteDir;
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return QStringLiteral("%1 はFTPサーバーに既に存在します。無人実行では上書きの確認に答える人がいないため、"
+                          "アップロードを中止しました。上書きしてよい場合は、コマンドラインに --ftp-overwrite=0 "
+                          "を指定するか、プロジェクトのFTP設定で「すでに同名のファイルが存在するとき、上書きするか確認"
+                          "する。」のチェックを外してください。")
+        .arg(path + name);
+}
+
 QString MessageOf(const Poco::Exception &e)
 {
     return QString::fromStdString(e.message().empty() ? e.displayText() : e.message());
@@ -262,6 +275,8 @@ bool TFormFtpDir::TWorker::UploadFile(const TUploadFile &entry)
         if (!IsSafeFtpName(name))
             throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
         if (FAskOverwrite && ExistsFtpItem(listed, name, false)) {
+            if (FForm.FUnattended)
+                throw Exception(UnattendedOverwriteText(entry.RemoteDir, name));
             const IPrompt::TAnswer answer = Sync([this, &name] {
                 if (FForm.FClosing)
                     return IPrompt::TAnswer::Cancel;

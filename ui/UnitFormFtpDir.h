@@ -58,6 +58,10 @@ public:
     void SetConfig(Ftp::TFtpConfig *Config);
     void AddUploadFile(const QString &RemoteDir, const QString &LocalFile, const QString &RemoteName);
     void SetHtmlDirButtonVisible(bool Visible);
+    // In an unattended run nobody can answer the overwrite question: a file
+    // that would need it stops the upload with the reason as error, and the
+    // settings (or the command line) alone decide about overwriting.
+    void SetUnattended(bool Unattended) { FUnattended = Unattended; }
     // True only when the whole queue ran to its end.
     bool UploadSucceeded() const { return UploadResult; }
 
@@ -135,6 +139,7 @@ private:
     bool FConnected = false;
     bool FHtmlDirAllowed = true;
     bool FClosing = false;
+    bool FUnattended = false;
     int FSyncDepth = 0;
     bool FPendingDone = false;
     int FPendingResult = 0;

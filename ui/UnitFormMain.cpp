@@ -191,6 +191,9 @@ void TFormMain::ShowStatus(const QString &text)
 
 void TFormMain::ShowWarning(const QString &message)
 {
+    // A warning while the unattended download runs is a failure of that download.
+    if (AutoFile && ThreadReview)
+        FAutoDownloadFailed = true;
     if (IsLoggingWarnings()) {
         try {
             AppendLog(AutoFile->GetLogFileName(), message, false);

@@ -242,6 +242,8 @@ private:
     std::unique_ptr<TAutoFile> AutoFile;
     QStringList FArguments;
     bool FExitOnAutoFailure = false;
+    // The download of the unattended run reported a failure.
+    bool FAutoDownloadFailed = false;
     bool FFirstIdleDone = false;
     int FExitCode = 0;
     bool FClosing = false;

@@ -5,6 +5,8 @@
 #include "engine/TAutoFile.h"
 #include "engine/TProject.h"
 #include "engine/TReviewContainer.h"
+#include "engine/TReviewContainerHtml.h"
+#include "engine/TReviewHtmlMaker.h"
 #include "platform/CommaText.h"
 #include "platform/RawByteString.h"
 #include "ui/TGridReviews.h"
@@ -139,6 +141,7 @@ bool TFormMain::StartAuto(const TAutoFile &options)
         return false;
     }
     AutoFile = std::make_unique<TAutoFile>(options);
+    FAutoDownloadFailed = false;
     bool started = false;
     try {
         started = StartDownload();
@@ -162,7 +165,12 @@ void TFormMain::FinishAutoRun()
         return;
     ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
     bool result = false;
-    Guarded([&] { result = RunAutoTasks(); });
+    // What arrived before a failure is not the whole: it must not replace the
+    // files of an earlier, complete run.
+    if (FAutoDownloadFailed)
+        ShowWarning(QStringLiteral("レビューの取得に失敗したため、ファイルの保存とアップロードを行いませんでした。"));
+    else
+        Guarded([&] { result = RunAutoTasks(); });
     const bool hasLog = AutoFile->HasLogFileName();
     if (hasLog) {
         try {
@@ -192,6 +200,15 @@ bool TFormMain::RunAutoTasks()
     if (!AutoFile)
         return false;
     const TAutoFile options = *AutoFile;
+    // Pages that cannot be written soundly fail the run before its first file.
+    const bool writesPages = options.HasHtmlDir() || options.IsFtpUpload();
+    if (writesPages && !Guarded([&] {
+            if (options.HasHtmlDir())
+                CheckHtmlOutput(options.GetHtmlDir(), GetTemplates());
+            else
+                CheckPageTemplate(GetTemplates());
+        }))
+        return false;
     if (options.HasCsvFileName() && !SaveCsv(options.GetCsvFileName()))
         return false;
     QStringList paths; // this run's pages; the window's own list stays as it is

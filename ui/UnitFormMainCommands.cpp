@@ -8,6 +8,7 @@
 #include "engine/TReviewContainer.h"
 #include "platform/CommaText.h"
 #include "ui/TGridReviews.h"
+#include "ui/THeadlessPrompt.h"
 #include "ui/UnitFormFtpDir.h"
 #include "utility/Utility.VclUtils.h"
 
@@ -225,7 +226,14 @@ bool TFormMain::UploadHtml(const QStringList &paths)
     Ftp::TFtpConfig &config = Project->FtpConfig;
     const auto form = std::make_unique<TFormFtpDir>(*FPrompt, this);
     form->SetConfig(&config);
-    form->OnError = [this](const QString &message) { ShowWarning(message); };
+    form->SetUnattended(IsAutoRunning());
+    form->OnError = [this](const QString &message) {
+        ShowWarning(message);
+        // Why an unattended upload stopped goes to the output as well as to
+        // the log: a scheduler mails the output.
+        if (IsLoggingWarnings())
+            THeadlessPrompt().ShowWarning(this, message);
+    };
     for (const QString &path : paths)
         form->AddUploadFile(config.FDirHtml, path, QFileInfo(path).fileName());
     form->SetHtmlDirButtonVisible(false);

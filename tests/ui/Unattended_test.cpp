@@ -5,6 +5,7 @@
 #include "engine/TAutoFile.h"
 #include "engine/TProject.h"
 #include "engine/TReviewHtml.h"
+#include "engine/TReviewPageDownloader.h"
 #include "support/FakeMarketplace.h"
 #include "support/FtpServer.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -300,17 +302,20 @@ struct TRun
 
 QString ProgramPath()
 {
-    return TestSupport::BinaryDir() +
-           QStringLiteral("/app/velliqua");
+    return TestSupport::BinaryDir() + QStringLiteral("/app/velliqua");
 }
 
 // Runs without a display, as from cron: the program must pick its offscreen
 // platform itself.
-TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir)
+// extraEnv is set after that, e.g. a display to run on.
+TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir,
+                   const QMap<QString, QString> &extraEnv = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("TMPDIR"), tempDir);
     // Qt's runtime folder would otherwise default into the temporary folder.
     const QString runtime = QFileInfo(tempDir).absolutePath() + QStringLiteral("/runtime");
@@ -363,7 +368,10 @@ protected:
         return file;
     }
 
-    TRun RunProgram(const QStringList &arguments) { return RunUnattended(ProgramPath(), arguments, TempDir()); }
+    TRun RunProgram(const QStringList &arguments, const QMap<QString, QString> &extraEnv = {})
+    {
+        return RunUnattended(ProgramPath(), arguments, TempDir(), extraEnv);
+    }
 
     QTemporaryDir Dir;
     TestSupport::TFakeMarketplace server;
@@ -406,21 +414,34 @@ TEST_F(ProgramRunTest, TwoRunsShareOneLog)
     EXPECT_EQ(lines.last(), QStringLiteral("HTMLファイルが作成されていません。"));
     const QStringList firstLines = lines;
 
-    // A page that cannot be fetched is a warning; the CSV task still runs on
-    // what arrived (nothing) and succeeds.
+    // A page that cannot be fetched fails the run: the CSV is not written.
     const QString csv = Path(QStringLiteral("empty.csv"));
     const TRun second = RunProgram(
         {SaveProject(MissingPath), QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
-    EXPECT_EQ(second.ExitCode, 0) << second.Output.constData();
-    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1); // the header only
+    EXPECT_EQ(second.ExitCode, 1) << second.Output.constData();
+    EXPECT_FALSE(QFileInfo::exists(csv));
     lines = LogLines(log);
     ASSERT_GT(lines.size(), firstLines.size() + 1);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success ")));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
     EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch());
     EXPECT_EQ(lines.mid(1, firstLines.size()), firstLines);
     EXPECT_FALSE(lines.last().isEmpty());
     // The warnings went to the log, not to the program's output.
     EXPECT_FALSE(second.Output.contains(lines.last().toUtf8())) << second.Output.constData();
+}
+
+// A download without reviews is no failure: the CSV holds its header line.
+TEST_F(ProgramRunTest, ADownloadWithoutReviewsSucceeds)
+{
+    const QString csv = Path(QStringLiteral("empty.csv"));
+    const QString log = Path(QStringLiteral("result.log"));
+    const TRun run = RunProgram(
+        {SaveProject(EmptyPath), QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1);
+    const QStringList lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success ")));
 }
 
 // Nobody can answer a window without a display: a failed run ends the
@@ -493,6 +514,263 @@ TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
     EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
     EXPECT_FALSE(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
+}
+
+// ---- Failed runs replace nothing and say why ----
+
+// A CSV file and a page folder from an earlier run, to check that a failed
+// run leaves them byte for byte.
+struct TEarlierOutput
+{
+    explicit TEarlierOutput(const QString &dir)
+        : Csv(dir + QStringLiteral("/reviews.csv")), Html(dir + QStringLiteral("/html"))
+    {
+        QDir().mkpath(Html);
+        WriteBytes(Csv, "earlier csv\r\n");
+        WriteBytes(Html + QStringLiteral("/review1.html"), "<html>earlier page</html>");
+    }
+
+    void ExpectUnchanged() const
+    {
+        EXPECT_EQ(TestSupport::ReadFileBytes(Csv), QByteArray("earlier csv\r\n"));
+        EXPECT_EQ(QDir(Html).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("review1.html")});
+        EXPECT_EQ(TestSupport::ReadFileBytes(Html + QStringLiteral("/review1.html")),
+                  QByteArray("<html>earlier page</html>"));
+    }
+
+    QString Csv;
+    QString Html;
+};
+
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+TEST_F(ProgramRunTest, AFailedDownloadReplacesNoEarlierOutput)
+{
+    const QByteArray hugePath = "/shop/4/777777_777777/1.0/";
+    server.SetPage(hugePath, QByteArray(TReviewPageDownloader::MaxBodySize + 1, 'x'));
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+        quint16 proxyPort; // 0: the fake marketplace
+    };
+    const Case cases[] = {
+        {"unreachable address", ShopPath, ClosedPort()},
+        {"page over the size cap", hugePath, 0},
+        {"page not found", MissingPath, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outputDir;
+        const TEarlierOutput earlier(outputDir.path());
+        const QString log = outputDir.filePath(QStringLiteral("result.log"));
+        const QString project = SaveProject(c.path, [&](TProject &p) {
+            if (c.proxyPort != 0)
+                p.GetProxyServerConfig()->Port = c.proxyPort;
+        });
+
+        const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
+                                     QStringLiteral("-h=") + earlier.Html, QStringLiteral("--log=") + log});
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+        earlier.ExpectUnchanged();
+        const QStringList lines = LogLines(log);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+        EXPECT_EQ(lines.last(),
+                  QStringLiteral("レビューの取得に失敗したため、ファイルの保存とアップロードを行いませんでした。"));
+    }
+}
+
+// Strips the template sections, as in a hand-written or older project file.
+void RemoveTemplateSections(const QString &projectFile)
+{
+    const QStringList lines =
+        QString::fromUtf8(TestSupport::ReadFileBytes(projectFile).mid(Bom.size())).split(QStringLiteral("\r\n"));
+    QStringList kept;
+    bool inTemplates = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(u'['))
+            inTemplates = line.startsWith(QStringLiteral("[ReviewHtml"), Qt::CaseInsensitive);
+        if (!inTemplates)
+            kept += line;
+    }
+    ASSERT_LT(kept.size(), lines.size());
+    WriteBytes(projectFile, Bom + kept.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+// Pages that cannot be written soundly fail the run before its first file,
+// the CSV included.
+TEST_F(ProgramRunTest, UnsoundPageOutputFailsTheRunBeforeAnyFile)
+{
+    struct Case
+    {
+        const char *name;
+        bool templates;
+        bool emptyFolder;
+        QString message;
+    };
+    const Case cases[] = {
+        {"empty HTML folder", true, true, QStringLiteral("HTMLファイルを保存するフォルダーが指定されていません。")},
+        {"project without templates", false, false, QStringLiteral("HTMLテンプレートがありません")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outputDir;
+        const TEarlierOutput earlier(outputDir.path());
+        const QString log = outputDir.filePath(QStringLiteral("result.log"));
+        const QString project = SaveProject(ShopPath);
+        if (!c.templates)
+            RemoveTemplateSections(project);
+
+        const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
+                                     QStringLiteral("-h=") + (c.emptyFolder ? QString() : earlier.Html),
+                                     QStringLiteral("--log=") + log});
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+        earlier.ExpectUnchanged();
+        const QStringList lines = LogLines(log);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
+        EXPECT_TRUE(lines[1].startsWith(c.message)) << lines[1].toStdString();
+    }
+}
+
+// Nobody can answer the overwrite question in an unattended run: the upload
+// stops, and the log and the output say which file and what decides.
+TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
+{
+    QTemporaryDir root;
+    WriteBytes(root.filePath(QStringLiteral("review1.html")), "live page");
+    const QString user = QStringLiteral("shop");
+    const QString password = QStringLiteral("pw-for-tests");
+    TestSupport::TFtpServer ftpServer(root.path(), user, password);
+    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
+    const QString project = SaveProject(ShopPath, [&](TProject &p) {
+        p.FtpConfig.FIsUse = true;
+        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+        p.FtpConfig.FPort = ftpServer.Port();
+        p.FtpConfig.FUser = user;
+        p.FtpConfig.FPassword = password;
+        p.FtpConfig.FDirHtml = QStringLiteral("/");
+        p.FtpConfig.FPassive = true;
+        p.FtpConfig.FIsOverride = true; // ask before overwriting
+    });
+    const QString log = Path(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(root.filePath(QStringLiteral("review1.html"))), QByteArray("live page"));
+    const QStringList lines = LogLines(log);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
+    const QString reason = QStringLiteral("/review1.html はFTPサーバーに既に存在します。");
+    const QStringList named = lines.filter(reason);
+    ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("--ftp-overwrite=0")));
+    EXPECT_TRUE(run.Output.contains(reason.toUtf8())) << run.Output.constData();
+    EXPECT_FALSE(run.Output.contains("question")) << run.Output.constData();
+}
+
+// Where no window system can start, the program says so and ends with a
+// status a shell reads as failure, never a crash.
+TEST_F(ProgramRunTest, WithoutADisplayTheProgramEndsWithAMessage)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QMap<QString, QString> env;
+    };
+    const Case cases[] = {
+        {"-a without a project", {QStringLiteral("-a")}, {}},
+        {"no arguments", {}, {}},
+        {"a display that does not answer",
+         {QStringLiteral("-a")},
+         {{QStringLiteral("DISPLAY"), QStringLiteral(":987")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunProgram(c.arguments, c.env);
+        EXPECT_GE(run.ExitCode, 1) << run.Output.constData();
+        EXPECT_LT(run.ExitCode, 128) << run.Output.constData();
+        EXPECT_TRUE(run.Output.contains(QStringLiteral("画面（ディスプレイ）に接続できない").toUtf8()))
+            << run.Output.constData();
+    }
+}
+
+// A virtual X display for runs on a real window-system platform; stopped with
+// the test.
+class TXvfb final
+{
+public:
+    TXvfb()
+    {
+        // The server picks a free display and writes its number to stdout.
+        FProcess.start(QStringLiteral("/usr/bin/Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        TWatchdog watchdog("the X server's start");
+        QByteArray out;
+        while (!out.contains('\n') && FProcess.waitForReadyRead(-1))
+            out += FProcess.readAllStandardOutput();
+        FDisplay = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+    }
+    ~TXvfb()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000))
+            FProcess.kill();
+        FProcess.waitForFinished(-1);
+    }
+    TXvfb(const TXvfb &) = delete;
+    TXvfb &operator=(const TXvfb &) = delete;
+
+    bool IsRunning() const { return FProcess.state() == QProcess::Running && FDisplay.size() > 1; }
+    QString Display() const { return FDisplay; }
+
+private:
+    QProcess FProcess;
+    QString FDisplay;
+};
+
+// With a display the window could stay open, but a run with a log must end:
+// the log holds the failure and the status says it.
+TEST_F(ProgramRunTest, AFailedRunWithALogOnADisplayEndsWithStatusOne)
+{
+    const TXvfb display;
+    ASSERT_TRUE(display.IsRunning());
+    const QString log = Path(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram(
+        {SaveProject(ShopPath), QStringLiteral("-a"), QStringLiteral("-c=") + Path(QStringLiteral("missing/out.csv")),
+         QStringLiteral("--log=") + log},
+        {{QStringLiteral("DISPLAY"), display.Display()}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    const QStringList lines = LogLines(log);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
+}
+
+// The result must reach someone: a log that cannot be written fails a run
+// whose tasks all succeeded.
+TEST_F(ProgramRunTest, ALogThatCannotBeWrittenFailsASuccessfulRun)
+{
+    const QString csv = Path(QStringLiteral("reviews.csv"));
+    const QString log = Path(QStringLiteral("missing/result.log"));
+
+    const TRun run = RunProgram(
+        {SaveProject(ShopPath), QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
+    EXPECT_TRUE(run.Output.contains(log.toUtf8())) << run.Output.constData();
 }
 
 } // namespace
