@@ -79,7 +79,29 @@ TDateTime DateOf(const QString &block)
     return TDateTime::Encode(year, month, day);
 }
 
+// The last ">" before a name that is followed by "</tag>さん", the page's
+// first name tag opening the search. Written so that no backtracking step
+// scans the text again: the capture stops at a ">" unless it is its last
+// character (a later ">" would be the greedy choice anyway), and a first tag
+// that finds no name leaves none for a later tag, so no later start is tried.
+// The time stays linear in the block on any text.
+const QString &ReviewerNamePattern()
+{
+    static const QString pattern =
+        QStringLiteral(u"<dt class=\"revUserFaceName(*COMMIT).+>([^<>]*[^<])</[a-z]+>さん *</dt>");
+    return pattern;
+}
+
 } // namespace
+
+// Up to the first "</dd>"; when the first opening tag has none after it, no
+// later one has, so no later start is tried.
+const QString &TProductReviewPageParser::EntryTextPattern()
+{
+    static const QString pattern =
+        QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(*COMMIT)(.+?)</dd>)re");
+    return pattern;
+}
 
 const QString &TProductReviewPageParser::BlockStartText()
 {
@@ -133,7 +155,11 @@ void TProductReviewPageParser::ParseReviewerFields(const QString &block, TReview
         TRegexUtility::GetRegexText(block, QStringLiteral(R"re(<a l2id_linkName="body_01" href="([^"]+)">)re"));
     // Counts of a thousand and more are written with a separator; read it too,
     // so that "1,234" is not cut to "234".
-    review.ReviewerNumber = TRegexUtility::GetRegexText(block, QStringLiteral(u"(\\d[\\d,]*)</a>件")).remove(u',');
+    // Tried only where a run of digits and commas begins: a try inside the
+    // run reaches the same end, and a long run would otherwise be scanned once
+    // per digit.
+    review.ReviewerNumber =
+        TRegexUtility::GetRegexText(block, QStringLiteral(u"(?<![\\d,]),*+(\\d[\\d,]*)</a>件")).remove(u',');
     review.ReviewerAge = TRegexUtility::GetRegexText(block, QStringLiteral(u"<span>(\\d+)代 .性</span>"));
     review.ReviewerImage = TRegexUtility::GetRegexText(block, ReviewerImagePattern());
     review.ReviewerSex = SexOf(TRegexUtility::GetRegexText(block, QStringLiteral(u"<span>\\d+代 (.)性</span>")));
@@ -146,15 +172,13 @@ TProductReview TProductReviewPageParser::ParseReview(const QString &block)
 {
     TProductReview review;
     ParseReviewerFields(block, review);
-    review.ReviewerName = ReviewPageText::Trim(TRegexUtility::GetRegexText(
-        block, QStringLiteral(u"<dt class=\"revUserFaceName.+>([^<]+)</[a-z]+>さん *</dt>"), roSingleLine));
+    review.ReviewerName = ReviewPageText::Trim(TRegexUtility::GetRegexText(block, ReviewerNamePattern(), roSingleLine));
     review.Use = GetListItem(block, QStringLiteral(u"商品の使いみち"));
     review.User = GetListItem(block, QStringLiteral(u"商品を使う人"));
     review.Repeat = GetListItem(block, QStringLiteral(u"購入した回数"));
     review.Title = TRegexUtility::GetRegexText(
         block, QStringLiteral(R"re(<dt class="revRvwUserEntryTtl summary">([^<]+)</dt>)re"));
-    review.Body = ReviewPageText::EntryText(TRegexUtility::GetRegexText(
-        block, QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(.+?)</dd>)re"), roSingleLine));
+    review.Body = ReviewPageText::EntryText(TRegexUtility::GetRegexText(block, EntryTextPattern(), roSingleLine));
     return review;
 }
 

@@ -39,4 +39,6 @@ public:
     // last block is dropped.
     static QList<QStringView> CutBlocks(const QString &page, const QString &endText);
     static const QString &BlockStartText();
+    // The review text of a block (the product's body, the shop's comment).
+    static const QString &EntryTextPattern();
 };

@@ -51,9 +51,11 @@ int TReviewPageParser::GetTotalReviewCount(const QString &page, TReviewType::TTy
 
 bool TReviewPageParser::IsLastPage(const QString &page, TReviewType::TType)
 {
-    // The shown range's end and the total are compared as written.
-    const QStringList groups =
-        TRegexUtility::GetRegexTextList(page, QStringLiteral(u"([\\d,]+)件～([\\d,]+)件 \\(全 ([\\d,]+)件\\)"));
+    // The shown range's end and the total are compared as written. A match
+    // begins where a run of digits and commas begins (a try inside the run
+    // would reach the same end), so a long run is not scanned once per digit.
+    const QStringList groups = TRegexUtility::GetRegexTextList(
+        page, QStringLiteral(u"(?<![\\d,])([\\d,]+)件～([\\d,]+)件 \\(全 ([\\d,]+)件\\)"));
     return groups.size() >= 3 && groups.at(1) == groups.at(2);
 }
 

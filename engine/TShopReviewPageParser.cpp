@@ -16,6 +16,18 @@ const QString &BlockEndText()
     return text;
 }
 
+// The name after the first ">" that follows a non-"<" character, looking
+// first from the end of the tag's line onwards, then back along that line.
+// The line's end is taken once instead of at every backtracking step, and a
+// tag that finds no name tries no later tag, so the time stays linear in the
+// block on any text; on the marketplace's pages the first tag has the name.
+const QString &ReviewerNamePattern()
+{
+    static const QString pattern =
+        QStringLiteral(R"re(<dt class="revUserFaceName(*COMMIT)[^>]*>(?:(?>.*)[^>]*>|.*>)([^<]+))re");
+    return pattern;
+}
+
 void ParseItemFields(const QString &block, TShopReview &review)
 {
     review.ItemName = ReviewPageText::Trim(TRegexUtility::GetRegexText(
@@ -56,10 +68,9 @@ TShopReview TShopReviewPageParser::ParseReview(const QString &block)
 {
     TShopReview review;
     TProductReviewPageParser::ParseReviewerFields(block, review);
-    review.ReviewerName = ReviewPageText::Trim(
-        TRegexUtility::GetRegexText(block, QStringLiteral(R"re(<dt class="revUserFaceName[^>]*>.*[^>]*>([^<]+))re")));
-    review.Comment = ReviewPageText::EntryText(TRegexUtility::GetRegexText(
-        block, QStringLiteral(R"re(<dd class="revRvwUserEntryCmt description">(.+?)</dd>)re"), roSingleLine));
+    review.ReviewerName = ReviewPageText::Trim(TRegexUtility::GetRegexText(block, ReviewerNamePattern()));
+    review.Comment = ReviewPageText::EntryText(
+        TRegexUtility::GetRegexText(block, TProductReviewPageParser::EntryTextPattern(), roSingleLine));
     review.SelectionOfGoods = GetRating(block, QStringLiteral(u"品揃え"));
     review.AmountOfInformation = GetRating(block, QStringLiteral(u"情報量"));
     review.Payment = GetRating(block, QStringLiteral(u"決済方法"));

@@ -48,7 +48,10 @@ TDateTime TDateTime::Encode(int year, int month, int day, int hour, int minute, 
     const QTime time(hour, minute, second, msec);
     if (!date.isValid() || !time.isValid())
         throw EConvertError(QStringLiteral("Invalid argument to date encode"));
-    return FromDateTime(QDateTime(date, time));
+    // Calendar arithmetic only: a local QDateTime would consult the time zone
+    // (a file-system look-up per call) and move a wall-clock time that falls
+    // into a daylight-saving gap.
+    return TDateTime(FromDate(date).Value() + time.msecsSinceStartOfDay() / MSecsPerDay);
 }
 
 QDate TDateTime::ToDate() const

@@ -136,6 +136,10 @@ QString MecsHTMLDecode(const QString &S)
     while (end + 1 < points.size() && points[end] != 0)
         ++end;
     QString out;
+    out.reserve(static_cast<qsizetype>(end));
+    // The first ";" at or after the last place searched from: every "&#"
+    // after it finds the same one, so the text is scanned for ";" only once.
+    std::size_t semicolon = 0;
     std::size_t i = 0;
     while (i < end) {
         if (points[i] != '&') {
@@ -154,9 +158,11 @@ QString MecsHTMLDecode(const QString &S)
         if (named)
             continue;
         if (StartsWith(points, end, i, "&#")) {
-            std::size_t semicolon = i + 2;
-            while (semicolon < end && points[semicolon] != ';')
-                ++semicolon;
+            if (semicolon < i + 2) {
+                semicolon = i + 2;
+                while (semicolon < end && points[semicolon] != ';')
+                    ++semicolon;
+            }
             if (const auto value = ReadNumber(points, i + 2, semicolon)) {
                 out += CharacterOf(*value);
                 if (semicolon >= end)

@@ -123,6 +123,20 @@ TPatternCache &PatternCache()
     return cache;
 }
 
+// The engine's limits, set on every match rather than left to how the
+// library was built. The compiled code counts the match limit in its own,
+// coarser steps (about one per start position and per return into a group,
+// none for the characters a repeat scans), so the limit stops runaway
+// backtracking but cannot bound a pattern whose every step rescans the text:
+// the program's patterns are written so that none does. The depth and heap
+// limits bound the interpreter, which runs when a pattern could not be
+// compiled to machine code; there the JIT stack's size is the depth limit.
+constexpr uint32_t MatchLimit = 10'000'000;
+constexpr uint32_t DepthLimit = 250'000;
+constexpr uint32_t HeapLimitKiB = 64 * 1024;
+constexpr std::size_t JitStackStart = 32 * 1024;
+constexpr std::size_t JitStackMax = 4 * 1024 * 1024;
+
 // One JIT stack per thread: deep patterns on long pages need more than the
 // default 32 KB, and a JIT stack must not be shared between threads.
 class TThreadMatchContext final
@@ -130,9 +144,14 @@ class TThreadMatchContext final
 public:
     TThreadMatchContext()
         : FContext(pcre2_match_context_create(nullptr)),
-          FJitStack(pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr))
+          FJitStack(pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr))
     {
-        if (FContext && FJitStack)
+        if (!FContext)
+            return;
+        pcre2_set_match_limit(FContext, MatchLimit);
+        pcre2_set_depth_limit(FContext, DepthLimit);
+        pcre2_set_heap_limit(FContext, HeapLimitKiB);
+        if (FJitStack)
             pcre2_jit_stack_assign(FContext, nullptr, FJitStack);
     }
     ~TThreadMatchContext()
@@ -161,6 +180,9 @@ QStringList FirstMatch(const QString &subject, const QString &pattern, TRegExOpt
         throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
 
     thread_local TThreadMatchContext matchContext;
+    // Without a context the library's built-in limits would apply silently.
+    if (!matchContext.Get())
+        throw ERegularExpressionError(EngineMessage(PCRE2_ERROR_NOMEMORY));
     const uint32_t matchOptions = options.Contains(roNotEmpty) ? PCRE2_NOTEMPTY : 0;
     const int rc = pcre2_match(compiled->Code(), Units(subject), static_cast<PCRE2_SIZE>(subject.size()), 0,
                                matchOptions, matchData.get(), matchContext.Get());

@@ -55,6 +55,13 @@ TEST(MecsHtml, DecodeReadsNamedAndNumericReferences)
         {QStringLiteral("&#99999999999;"), QStringLiteral("&#99999999999;")}, // beyond 32 bits
         {Units({'a', 0, '&', 'l', 't', ';'}), QStringLiteral("a")},
         {Units({'&', '#', '6', '5', 0, ';'}), QStringLiteral("A")}, // the reference ends with the text
+        // References sharing the ";" that ends the last of them.
+        {QStringLiteral("&#&#65;"), QStringLiteral("&#A")},
+        {QStringLiteral("&#65&#66;"), QStringLiteral("&#65B")},
+        {QStringLiteral("&#65;&#66"), QStringLiteral("AB")},
+        {QStringLiteral("&#x4&#;&#67;"), QStringLiteral("&#x4&#;C")},
+        {QStringLiteral("&#").repeated(80'000), QStringLiteral("&#").repeated(80'000)},
+        {QStringLiteral("&#").repeated(80'000) + QStringLiteral("65;"), QStringLiteral("&#").repeated(79'999) + u'A'},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MecsHTMLDecode(c.text), c.expected) << Show(c.text);

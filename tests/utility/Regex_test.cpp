@@ -169,6 +169,20 @@ TEST(TRegexUtility, RunningIntoTheMatchLimitIsAnErrorNotAMiss)
     }
 }
 
+TEST(TRegexUtility, RunningOutOfBacktrackingDepthIsAnErrorNotAMiss)
+{
+    // One saved position per repetition of the group: far beyond the
+    // matcher's stack (machine code) or depth limit (interpreter).
+    const QString text = QString(1'000'000, u'a') + QStringLiteral("!");
+    try {
+        TRegexUtility::GetRegexText(text, QStringLiteral("^(a)+$"));
+        ADD_FAILURE() << "no error";
+    } catch (const ERegularExpressionError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("正規表現の照合でエラーがあります: ")))
+            << e.Message().toStdString();
+    }
+}
+
 TEST(TRegexUtility, GivesTheSameResultsOnSeveralThreadsAtOnce)
 {
     std::atomic<int> wrong{0};
