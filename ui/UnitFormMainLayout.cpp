@@ -379,21 +379,19 @@ QSize TFormMain::InitialSize(const QRect &available) const
 void TFormMain::CreateCentralArea()
 {
     auto *central = Named(new QWidget, "PanelClient");
-    // The query sits beside the type and filter choices, leaving the height
-    // to the grid. Created in tab order: type, query, filter.
-    QWidget *typeBox = CreateReviewTypeBox();
-    QWidget *query = CreateQueryPanel();
-    QWidget *filter = CreateFilterArea();
-    auto *choices = new QVBoxLayout;
-    choices->addWidget(typeBox);
-    choices->addWidget(filter);
-    choices->addStretch();
-    auto *top = new QHBoxLayout;
-    top->addLayout(choices);
-    top->addWidget(query, 1);
-
     auto *layout = new QVBoxLayout(central);
+    // The query sits beside the type and filter choices, leaving the height
+    // to the grid. The layouts are in place before the controls are added,
+    // so the tab order is the order of adding: type, query, filter.
+    auto *top = new QHBoxLayout;
     layout->addLayout(top);
+    auto *choices = new QVBoxLayout;
+    top->addLayout(choices);
+    choices->addWidget(CreateReviewTypeBox());
+    top->addWidget(CreateQueryPanel(), 1);
+    choices->addWidget(CreateFilterArea());
+    choices->addStretch();
+
     layout->addWidget(CreateStatusPanel());
     layout->addWidget(CreateResultPages(), 1);
     setCentralWidget(central);

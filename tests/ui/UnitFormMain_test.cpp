@@ -220,6 +220,20 @@ TEST_F(FormMainTest, StartsIdleWithTheShopGridAndTheAddressBox)
     EXPECT_EQ(Find<QLineEdit>("EditPeriodDate")->text(), "0");
 }
 
+// Tab goes through the query from top left to bottom right.
+TEST_F(FormMainTest, TabOrderFollowsTheQuery)
+{
+    const char *order[] = {"ComboBoxReviewType", "ComboBoxReviewSource", "MemoUrl",
+                           "ButtonUrlClear",     "ComboBoxAssessment",   "ComboBoxPeriodDateType"};
+    Form->activateWindow();
+    Find<QWidget>(order[0])->setFocus();
+    for (const char *name : order) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
 // The query checks: the message, the control that gets the focus and what
 // the check leaves in the control.
 TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
