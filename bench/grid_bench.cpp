@@ -1,7 +1,7 @@
 // links: velliqua_ui
 // The review grid with 100,000 reviews: adding them page by page (15 reviews,
-// as the marketplace serves them) to a shown grid, switching the rating
-// filter, and what a held review costs in memory.
+// as the marketplace serves them) to a shown grid, adding pages once it holds
+// them all, switching the rating filter, and what a held review costs in memory.
 #include "engine/TReviewContainer.h"
 #include "engine/TShopReview.h"
 #include "ui/TGridReviews.h"
@@ -91,6 +91,32 @@ void BM_AddPagesToShownGrid(benchmark::State &state)
     state.counters["mean_page_ms"] = totalMs / (static_cast<double>(pages.size()) * state.iterations());
 }
 BENCHMARK(BM_AddPagesToShownGrid)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Pages added to a shown grid that already holds 100,000 reviews: the
+// slowest of them is how long the window stays blocked late in a long run.
+void BM_AddPageToFullGrid(benchmark::State &state)
+{
+    App();
+    const std::vector<TShopReviewContainer> pages = Pages();
+    TGridShopReviews grid;
+    grid.resize(1000, 600);
+    grid.show();
+    for (const TShopReviewContainer &page : pages)
+        grid.AddReviews(&page);
+    QCoreApplication::processEvents();
+    double slowestMs = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        grid.AddReviews(&pages[next++ % pages.size()]);
+        QCoreApplication::processEvents();
+        slowestMs = std::max(slowestMs, timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["held_before"] = TotalReviews;
+    state.counters["slowest_page_ms"] = slowestMs;
+}
+BENCHMARK(BM_AddPageToFullGrid)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Switching the filter of a shown grid holding every review, repaint included.
 void BM_SwitchFilter(benchmark::State &state)

@@ -31,6 +31,21 @@ public:
     virtual std::unique_ptr<TReviewContainer> GetReviews() const = 0;
     virtual void SetAssessmentFilter(int index) = 0;
     virtual int GetVisibleCount() const = 0;
+
+    // Room for the titles and a page of reviews, so that a window laid out
+    // around the grid shows a whole page.
+    QSize sizeHint() const override;
+    // Room for the titles and a few rows.
+    QSize minimumSizeHint() const override;
+    static constexpr int PageRows = 15;
+
+protected:
+    // Widens every column to show its whole title; set once, as measuring
+    // the cells of a long list would stall each page that arrives.
+    void FitColumnsToTitles();
+
+private:
+    QSize SizeForRows(int rows, int width) const;
 };
 
 template <class T> class TGridReviewsT : public TGridReviews
@@ -39,6 +54,7 @@ public:
     explicit TGridReviewsT(QWidget *parent = nullptr) : TGridReviews(parent), FModel(new TGridReviewsModelT<T>(this))
     {
         setModel(FModel);
+        FitColumnsToTitles();
     }
 
     void AddReviews(const TReviewContainer *container) override { FModel->AddReviews(container); }

@@ -11,11 +11,14 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using Utility::VclUtils::CreateCursorHourGlass;
 
@@ -82,7 +85,6 @@ TFormConfigReviewHtml::TFormConfigReviewHtml(QWidget *owner, int count, const TR
     splitter->addWidget(ListViewKey);
     splitter->addWidget(MemoHtml);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({137, 647});
 
     PanelButton = new QWidget(this);
     PanelButton->setObjectName(QStringLiteral("PanelButton"));
@@ -105,6 +107,10 @@ TFormConfigReviewHtml::TFormConfigReviewHtml(QWidget *owner, int count, const TR
 
     SetCount(count);
     ShowSet();
+    // The list opens wide enough to show its longest key whole.
+    const int listWidth = std::max(137, ListViewKey->header()->minimumSectionSize() + 2 * ListViewKey->frameWidth() +
+                                            ListViewKey->verticalScrollBar()->sizeHint().width());
+    splitter->setSizes({listWidth, width() - listWidth});
 }
 
 QAction *TFormConfigReviewHtml::NewAction(const char *name, const QString &caption, const QString &hint,
@@ -139,6 +145,13 @@ void TFormConfigReviewHtml::FillKeyList()
     for (const QString &key : ReviewHtml.Keys)
         rows << new QTreeWidgetItem(QStringList{key});
     ListViewKey->addTopLevelItems(rows);
+    // A key is never cut short: a list narrowed by the user scrolls instead.
+    // The column is measured unstretched, then fills the list again.
+    QHeaderView *header = ListViewKey->header();
+    header->setStretchLastSection(false);
+    ListViewKey->resizeColumnToContents(0);
+    header->setMinimumSectionSize(ListViewKey->columnWidth(0));
+    header->setStretchLastSection(true);
     ListViewKey->setUpdatesEnabled(true);
 }
 

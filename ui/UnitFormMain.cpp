@@ -11,12 +11,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,9 +82,7 @@ TFormMain::TFormMain(std::shared_ptr<IPrompt> prompt, QWidget *parent)
     // shows first and a project's warnings have a window to stand on.
     QTimer::singleShot(0, this, &TFormMain::OnFirstIdle);
 
-    resize(QSize(518, 423).expandedTo(minimumSizeHint()));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceOnScreen();
 }
 
 TFormMain::~TFormMain()
@@ -141,8 +139,7 @@ void TFormMain::ComboBoxReviewTypeChange()
 void TFormMain::ComboBoxReviewSourceChange()
 {
     const bool byShopNumber = GetReviewSource() == TReviewSource::ShopNumber;
-    GroupBoxReviewUrl->setVisible(!byShopNumber);
-    PanelReviewTypeShopNumber->setVisible(byShopNumber);
+    PanelReviewTypeQuery->setCurrentWidget(byShopNumber ? PanelReviewTypeShopNumber : GroupBoxReviewUrl);
 }
 
 void TFormMain::ComboBoxAssessmentClick()
@@ -181,12 +178,32 @@ void TFormMain::SetDownloadState(bool downloading)
 
 QString TFormMain::StatusText() const
 {
-    return LabelStatus->text();
+    return FStatusText;
 }
 
 void TFormMain::ShowStatus(const QString &text)
 {
+    FStatusText = text;
+    ShowInStatusBar(text);
+}
+
+void TFormMain::ShowInStatusBar(QString text)
+{
+    // The bar is one line high, whatever a message holds.
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     LabelStatus->setText(text);
+}
+
+bool TFormMain::event(QEvent *event)
+{
+    // Hints take the status label's place while they last, instead of the
+    // status bar's own message, which would be drawn over the label.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        ShowInStatusBar(tip.isEmpty() ? FStatusText : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TFormMain::ShowWarning(const QString &message)

@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -65,6 +66,9 @@ public:
     TReviewType::TType GetReviewType() const;
     int GetReviewCount() const;
     QString StatusText() const;
+    // The size the window opens at on a screen with this free area: room for
+    // a page of reviews, within the area once a window frame is added.
+    QSize InitialSize(const QRect &available) const;
 
     // Project and output commands (UnitFormMainCommands.cpp).
     bool LoadProject(const QString &fileName);
@@ -149,7 +153,7 @@ public:
     QToolBar *ToolBar1 = nullptr;
     QComboBox *ComboBoxReviewType = nullptr;
     QComboBox *ComboBoxReviewSource = nullptr;
-    QWidget *PanelReviewTypeQuery = nullptr;
+    QStackedWidget *PanelReviewTypeQuery = nullptr;
     QGroupBox *GroupBoxReviewUrl = nullptr;
     QPlainTextEdit *MemoUrl = nullptr;
     QToolButton *ButtonUrlClear = nullptr;
@@ -194,6 +198,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // Layout (UnitFormMainLayout.cpp).
@@ -201,11 +206,14 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateCentralArea();
-    QWidget *CreateQueryArea();
+    QWidget *CreateReviewTypeBox();
+    QWidget *CreateQueryPanel();
     QWidget *CreateFilterArea();
     QWidget *CreateStatusPanel();
     QWidget *CreateResultPages();
     void CreateStatusBar();
+    void PlaceOnScreen();
+    void ShowInStatusBar(QString text);
     QAction *NewAction(const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut);
 
     // Download control (UnitFormMainDownload.cpp).
@@ -238,6 +246,7 @@ private:
     std::array<TGridReviews *, 2> Grids{}; // Qt children of PanelGrid
     QVBoxLayout *PanelGridLayout = nullptr;
     QString ProjectFileName;
+    QString FStatusText;
     QStringList HtmlFiles;
     std::unique_ptr<TAutoFile> AutoFile;
     QStringList FArguments;

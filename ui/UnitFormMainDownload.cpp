@@ -26,18 +26,51 @@ QStringList Lines(const QPlainTextEdit *memo)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+// The lines the address filter removes, blank ones aside, trimmed.
+QStringList DroppedLines(const QStringList &lines)
+{
+    QStringList dropped;
+    for (const QString &line : lines) {
+        QStringList one{line};
+        TReviewPageParser::FilterUrls(one);
+        if (one.isEmpty() && !line.trimmed().isEmpty())
+            dropped << line.trimmed();
+    }
+    return dropped;
+}
+
+// Names the first few removed lines, so that the user sees why none is left.
+QString NoUrlMessage(const QStringList &dropped)
+{
+    constexpr int Named = 3;
+    constexpr int LongestShown = 60;
+    QString message = QStringLiteral("レビューページのURLが指定されていません。");
+    if (dropped.isEmpty())
+        return message;
+    message += QStringLiteral("\nURLとして使えない次の行を取り除きました。");
+    for (qsizetype i = 0; i < std::min<qsizetype>(dropped.size(), Named); ++i) {
+        const QString &line = dropped[i];
+        message += QStringLiteral("\n・") +
+                   (line.size() > LongestShown ? line.left(LongestShown) + QStringLiteral("…") : line);
+    }
+    if (dropped.size() > Named)
+        message += QStringLiteral("\n…ほか%1行").arg(dropped.size() - Named);
+    return message;
+}
+
 } // namespace
 
 bool TFormMain::ValidateQuery()
 {
     if (GetReviewSource() == TReviewSource::Url) {
-        QStringList lines = Lines(MemoUrl);
+        const QStringList original = Lines(MemoUrl);
+        QStringList lines = original;
         TReviewPageParser::FilterUrls(lines);
         const QString cleaned = lines.join(QLatin1Char('\n'));
         if (cleaned != MemoUrl->toPlainText())
             MemoUrl->setPlainText(cleaned);
         if (cleaned.trimmed().isEmpty()) {
-            ShowWarning(QStringLiteral("レビューページのURLが指定されていません。"));
+            ShowWarning(NoUrlMessage(DroppedLines(original)));
             MemoUrl->setFocus();
             return false;
         }

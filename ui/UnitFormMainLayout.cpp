@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -14,12 +15,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -185,12 +190,8 @@ void TFormMain::CreateToolBar()
     ToolBar1->addActions({ActionSaveToCsv, ActionSaveToHtml, ActionFtpUpload});
 }
 
-QWidget *TFormMain::CreateQueryArea()
+QWidget *TFormMain::CreateReviewTypeBox()
 {
-    auto *area = new QWidget;
-    auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-
     auto *typeBox = Named(new QGroupBox(QStringLiteral("取得するレビュー")), "GroupBoxReviewType");
     auto *typeLayout = new QHBoxLayout(typeBox);
     ComboBoxReviewType = DropDownList(
@@ -201,18 +202,23 @@ QWidget *TFormMain::CreateQueryArea()
     typeLayout->addWidget(ComboBoxReviewType);
     typeLayout->addWidget(ComboBoxReviewSource);
     typeLayout->addStretch();
-    layout->addWidget(typeBox);
+    return typeBox;
+}
 
-    PanelReviewTypeQuery = Named(new QWidget, "PanelReviewTypeQuery");
-    auto *queryLayout = new QVBoxLayout(PanelReviewTypeQuery);
-    queryLayout->setContentsMargins(0, 0, 0, 0);
+QWidget *TFormMain::CreateQueryPanel()
+{
+    // The two query areas take turns; the panel keeps room for the larger,
+    // so switching the source never changes the window's minimum size.
+    PanelReviewTypeQuery = Named(new QStackedWidget, "PanelReviewTypeQuery");
 
     GroupBoxReviewUrl = Named(new QGroupBox(QStringLiteral("レビューページのURL(&U)")), "GroupBoxReviewUrl");
     auto *urlLayout = new QHBoxLayout(GroupBoxReviewUrl);
     MemoUrl = Named(new QPlainTextEdit, "MemoUrl");
     MemoUrl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoUrl->setTabChangesFocus(true);
-    MemoUrl->setFixedHeight(MemoUrl->fontMetrics().lineSpacing() * 4 + 12);
+    // The box takes the height of the controls beside it, three lines at least.
+    MemoUrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    MemoUrl->setMinimumHeight(MemoUrl->fontMetrics().lineSpacing() * 3 + 12);
     GroupBoxReviewUrl->setFocusProxy(MemoUrl);
     ButtonUrlClear = Named(new QToolButton, "ButtonUrlClear");
     ButtonUrlClear->setDefaultAction(ActionUrlClear);
@@ -235,11 +241,11 @@ QWidget *TFormMain::CreateQueryArea()
     shopLayout->addWidget(
         new QLabel(QStringLiteral("「【楽天市場】注文内容ご確認（自動配信メール）」に記載されている")));
     shopLayout->addWidget(new QLabel(QStringLiteral("「[受注番号] NNNNNN-XXXXXXXX-XXXXXXXXXX」のNの部分")));
+    shopLayout->addStretch();
 
-    queryLayout->addWidget(GroupBoxReviewUrl);
-    queryLayout->addWidget(PanelReviewTypeShopNumber);
-    layout->addWidget(PanelReviewTypeQuery);
-    return area;
+    PanelReviewTypeQuery->addWidget(GroupBoxReviewUrl);
+    PanelReviewTypeQuery->addWidget(PanelReviewTypeShopNumber);
+    return PanelReviewTypeQuery;
 }
 
 QWidget *TFormMain::CreateFilterArea()
@@ -333,12 +339,59 @@ void TFormMain::CreateStatusBar()
     bar->addWidget(LabelStatus, 1);
 }
 
+namespace {
+
+// A window's frame and title bar are unknown until the window manager has
+// drawn them; this much is kept free for them.
+constexpr QSize FrameAllowance(16, 48);
+// Larger screens gain nothing from a wider window: the grid scrolls.
+constexpr QSize LargestInitialSize(1280, 720);
+
+} // namespace
+
+void TFormMain::PlaceOnScreen()
+{
+    // The progress panel is hidden now; counting its room keeps the window
+    // from growing when a run shows it.
+    // Sizes as they will be shown: polished, and no size hint kept from
+    // before the grids took their places.
+    ensurePolished();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->updateGeometry();
+    QSize minimum = minimumSizeHint();
+    minimum.rheight() += PanelStatus->sizeHint().height() + centralWidget()->layout()->spacing();
+    setMinimumSize(minimum);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), LargestInitialSize);
+    resize(InitialSize(available));
+    QRect framed(QPoint(), size() + FrameAllowance);
+    framed.moveCenter(available.center());
+    move(std::max(framed.left(), available.left()), std::max(framed.top(), available.top()));
+}
+
+QSize TFormMain::InitialSize(const QRect &available) const
+{
+    // The layout's wish holds a page of reviews in the grid.
+    const QSize room = (available.size() - FrameAllowance).boundedTo(LargestInitialSize);
+    return sizeHint().boundedTo(room).expandedTo(minimumSize());
+}
+
 void TFormMain::CreateCentralArea()
 {
     auto *central = Named(new QWidget, "PanelClient");
     auto *layout = new QVBoxLayout(central);
-    layout->addWidget(CreateQueryArea());
-    layout->addWidget(CreateFilterArea());
+    // The query sits beside the type and filter choices, leaving the height
+    // to the grid. The layouts are in place before the controls are added,
+    // so the tab order is the order of adding: type, query, filter.
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top);
+    auto *choices = new QVBoxLayout;
+    top->addLayout(choices);
+    choices->addWidget(CreateReviewTypeBox());
+    top->addWidget(CreateQueryPanel(), 1);
+    choices->addWidget(CreateFilterArea());
+    choices->addStretch();
+
     layout->addWidget(CreateStatusPanel());
     layout->addWidget(CreateResultPages(), 1);
     setCentralWidget(central);

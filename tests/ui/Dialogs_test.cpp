@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -550,6 +552,38 @@ TEST_F(TemplateDialogTest, DefaultsOnlyAfterYes)
     Dialog->ActionSetDefaultValue->trigger();
     EXPECT_TRUE(ListedKeys().isEmpty());
     EXPECT_TRUE(Dialog->GetReviewHtml().Keys.empty());
+}
+
+// The key list shows each key whole when the editor opens, and a narrowed
+// list scrolls instead of cutting a key short.
+TEST(TemplateDialog, KeyListShowsEachKeyWhole)
+{
+    TReviewHtml set;
+    set.Keys = {QStringLiteral("全体"), QStringLiteral("レビューのタイトル"), QStringLiteral("ナビゲート 前へのリンク"),
+                QStringLiteral("ナビゲート 前のページがあるときの表示")};
+    TScriptedPrompt prompt;
+    TFormConfigReviewHtml dialog(nullptr, 15, set, TReviewType::Product, prompt);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget *list = dialog.ListViewKey;
+    const auto expectWhole = [&](bool inView) {
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem *item = list->topLevelItem(row);
+            SCOPED_TRACE(item->text(0).toStdString());
+            const QRect rect = list->visualItemRect(item);
+            EXPECT_GE(rect.width(), list->fontMetrics().horizontalAdvance(item->text(0)));
+            if (inView)
+                EXPECT_LE(rect.right(), list->viewport()->width());
+        }
+    };
+    expectWhole(true);
+
+    auto *splitter = qobject_cast<QSplitter *>(list->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    splitter->setSizes({60, dialog.width() - 60});
+    QCoreApplication::processEvents();
+    expectWhole(false);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
 }
 
 // ---- the main window's dialog commands ----

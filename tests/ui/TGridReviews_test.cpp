@@ -5,7 +5,10 @@
 #include "engine/TShopReview.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -330,4 +333,59 @@ TEST(TGridReviews, ViewAllowsSingleCellsOnlyAndForwardsToItsModel)
     EXPECT_EQ(base.GetReviewCount(), 2);
     EXPECT_EQ(base.GetVisibleCount(), 1);
     EXPECT_EQ(grid.model()->rowCount(), 1);
+}
+
+namespace {
+
+// Drags the right edge of a column's title by dx, as the user widens it.
+void DragColumnEdge(QHeaderView *header, int column, int dx)
+{
+    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(dx / 2, 0));
+    QTest::mouseMove(header->viewport(), edge + QPoint(dx, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
+}
+
+} // namespace
+
+// Every title fits its column, for both kinds.
+TEST(TGridReviews, ColumnsOpenWideEnoughForTheirTitles)
+{
+    TGridShopReviews shop;
+    TGridProductReviews product;
+    for (TGridReviews *grid : std::initializer_list<TGridReviews *>{&shop, &product}) {
+        QHeaderView *header = grid->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title) + margins);
+        }
+    }
+}
+
+// The user widens a column with the mouse, and the width stays while pages
+// arrive, the filter changes and a new run clears the grid.
+TEST(TGridReviews, UserWidensAColumnAndTheWidthStays)
+{
+    TGridShopReviews grid;
+    grid.resize(800, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *header = grid.horizontalHeader();
+    const int before = header->sectionSize(10);
+    const int untouched = header->sectionSize(11);
+
+    DragColumnEdge(header, 10, 80);
+    const int widened = header->sectionSize(10);
+    EXPECT_GE(widened, before + 60);
+
+    const auto page = ShopPage({Shop("5.00"), Shop("1.00")});
+    grid.AddReviews(&page);
+    grid.SetAssessmentFilter(4);
+    grid.Clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(10), widened);
+    EXPECT_EQ(header->sectionSize(11), untouched);
 }

@@ -11,7 +11,9 @@
 #include "ui/TGridReviews.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -218,6 +222,20 @@ TEST_F(FormMainTest, StartsIdleWithTheShopGridAndTheAddressBox)
     EXPECT_EQ(Find<QLineEdit>("EditPeriodDate")->text(), "0");
 }
 
+// Tab goes through the query from top left to bottom right.
+TEST_F(FormMainTest, TabOrderFollowsTheQuery)
+{
+    const char *order[] = {"ComboBoxReviewType", "ComboBoxReviewSource", "MemoUrl",
+                           "ButtonUrlClear",     "ComboBoxAssessment",   "ComboBoxPeriodDateType"};
+    Form->activateWindow();
+    Find<QWidget>(order[0])->setFocus();
+    for (const char *name : order) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
 // The query checks: the message, the control that gets the focus and what
 // the check leaves in the control.
 TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
@@ -234,7 +252,10 @@ TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
     const QString noNumber = QStringLiteral("受注番号の上6桁が指定されていません。");
     const Case cases[] = {
         {0, QString(), noUrl, "MemoUrl", QString()},
-        {0, QStringLiteral("レビュー\n  \nftp://review.rakuten.co.jp/x/"), noUrl, "MemoUrl", QString()},
+        {0, QStringLiteral("レビュー\n  \nftp://review.rakuten.co.jp/x/"),
+         noUrl +
+             QStringLiteral("\nURLとして使えない次の行を取り除きました。\n・レビュー\n・ftp://review.rakuten.co.jp/x/"),
+         "MemoUrl", QString()},
         {1, QString(), noNumber, "EditShopNumber", QString()},
         {1, QStringLiteral("   "), noNumber, "EditShopNumber", QString()},
     };
@@ -256,6 +277,34 @@ TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
         EXPECT_EQ(Form->focusWidget()->objectName(), c.focused);
         EXPECT_EQ(c.source == 0 ? memo->toPlainText() : shopNumber->text(), c.left);
         ExpectState(false);
+    }
+}
+
+// The warning names the first three lines that were removed, then counts
+// the rest; blank lines are not named and a long line is shortened.
+TEST_F(FormMainTest, NoAddressWarningNamesTheDroppedLines)
+{
+    const QString head =
+        QStringLiteral("レビューページのURLが指定されていません。\nURLとして使えない次の行を取り除きました。");
+    const QString longLine = QString(70, QLatin1Char('x'));
+    struct Case
+    {
+        QString input;
+        QString warning;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  \n\n"), QStringLiteral("レビューページのURLが指定されていません。")},
+        {QStringLiteral(" review.rakuten.co.jp/shop/ \n"), head + QStringLiteral("\n・review.rakuten.co.jp/shop/")},
+        {QStringLiteral("a\nb\n\nc\nd\ne"), head + QStringLiteral("\n・a\n・b\n・c\n…ほか2行")},
+        {longLine, head + QStringLiteral("\n・") + longLine.left(60) + QStringLiteral("…")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        Prompt->Shown.clear();
+        Find<QPlainTextEdit>("MemoUrl")->setPlainText(c.input);
+        EXPECT_FALSE(Form->StartDownload());
+        EXPECT_EQ(Prompt->Texts(TKind::Warning), QStringList{c.warning});
+        EXPECT_EQ(Find<QPlainTextEdit>("MemoUrl")->toPlainText(), QString());
     }
 }
 
@@ -484,3 +533,126 @@ TEST_F(FormMainTest, PeriodStartFollowsTheTypeAndTheDays)
 }
 
 } // namespace
+
+namespace {
+
+// Lets a resize and the layouts it starts take effect.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// On a 1366x768 screen, with or without a task bar, the window opens within
+// the free area (leaving room for a frame) and its grid shows a page of
+// reviews; the same in the Japanese font the desktop uses.
+TEST(FormMainSize, OpensShowingAPageOfReviewsOnASmallScreen)
+{
+    const QRect screens[] = {QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 728)};
+    for (const char *family : {"", "Noto Sans CJK JP"}) {
+        SCOPED_TRACE(family);
+        const QFont previous = QApplication::font();
+        if (*family)
+            QApplication::setFont(QFont(QLatin1String(family), previous.pointSize()));
+        {
+            TFormMain form(std::make_shared<TScriptedPrompt>());
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            for (const QRect &available : screens) {
+                SCOPED_TRACE(available.height());
+                const QSize size = form.InitialSize(available);
+                EXPECT_LE(size.width(), 1280);
+                EXPECT_LE(size.height() + 40, available.height()); // a title bar
+                form.resize(size);
+                Settle();
+                const TGridReviews *grid = form.GetCurrentGrid();
+                EXPECT_GE(grid->viewport()->height(),
+                          TGridReviews::PageRows * grid->verticalHeader()->defaultSectionSize());
+            }
+        }
+        QApplication::setFont(previous);
+    }
+}
+
+// At its minimum size, in every arrangement the user can bring about, each
+// control gets the room it needs and lies within the window.
+TEST_F(FormMainTest, MinimumSizeKeepsEveryControlUsable)
+{
+    EXPECT_GE(Form->size().width(), Form->minimumWidth());
+    Form->resize(320, 240);
+    Settle();
+    EXPECT_EQ(Form->size(), Form->minimumSize());
+    const char *controls[] = {
+        "ComboBoxReviewType",     "ComboBoxReviewSource",   "MemoUrl",        "ButtonUrlClear", "EditShopNumber",
+        "ComboBoxAssessment",     "ComboBoxPeriodDateType", "EditPeriodDate", "ProgressBar1",   "BitBtn2",
+        "PageControlReviewResult"};
+    for (int source : {0, 1})
+        for (bool running : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "source " << source << (running ? ", running" : ""));
+            Find<QComboBox>("ComboBoxReviewSource")->setCurrentIndex(source);
+            Find<QComboBox>("ComboBoxPeriodDateType")->setCurrentIndex(1);
+            Find<QWidget>("PanelStatus")->setVisible(running);
+            Settle();
+            EXPECT_EQ(Form->size(), Form->minimumSize());
+            QList<QWidget *> shown{Form->GetCurrentGrid()};
+            for (const char *name : controls)
+                if (auto *control = Find<QWidget>(name); control && control->isVisible())
+                    shown << control;
+            for (QWidget *control : shown) {
+                SCOPED_TRACE(control->objectName().toStdString());
+                EXPECT_GE(control->width(), control->minimumSizeHint().width());
+                EXPECT_GE(control->height(), control->minimumSizeHint().height());
+                const QRect placed(control->mapTo(Form, QPoint()), control->size());
+                EXPECT_TRUE(Form->rect().contains(placed));
+            }
+        }
+}
+
+// The progress panel comes and goes within the window's size, also when the
+// window is as small as it gets.
+TEST_F(FormMainTest, RunKeepsTheWindowSize)
+{
+    for (bool smallest : {true, false}) {
+        SCOPED_TRACE(smallest ? "minimum size" : "opening size");
+        if (smallest)
+            Form->resize(Form->minimumSize());
+        Settle();
+        const QSize before = Form->size();
+        TestSupport::TFakeMarketplace server;
+        StartStalledRun(server);
+        Settle();
+        EXPECT_TRUE(Find<QWidget>("PanelStatus")->isVisible());
+        EXPECT_EQ(Form->size(), before);
+        QTest::keyClick(Form, Qt::Key_F6);
+        WaitForRunEnd();
+        Settle();
+        EXPECT_FALSE(Find<QWidget>("PanelStatus")->isVisible());
+        EXPECT_EQ(Form->size(), before);
+        Form->resize(Form->InitialSize(QRect(0, 0, 1366, 768)));
+    }
+}
+
+// A hint takes the status label's place while it lasts; the status bar never
+// draws a message of its own over the label.
+TEST_F(FormMainTest, HintsAndStatusShareOnePlace)
+{
+    auto *label = Find<QLabel>("LabelStatus");
+    Form->ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
+    QStatusTipEvent hint(QStringLiteral("表示するレビューの評価"));
+    QCoreApplication::sendEvent(Find<QWidget>("ComboBoxAssessment"), &hint);
+    EXPECT_EQ(label->text(), QStringLiteral("表示するレビューの評価"));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(Form->statusBar()->currentMessage(), QString());
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("レビューの取得処理を終了しました。"));
+
+    QStatusTipEvent hintEnds{QString()};
+    QCoreApplication::sendEvent(Find<QWidget>("ComboBoxAssessment"), &hintEnds);
+    EXPECT_EQ(label->text(), QStringLiteral("レビューの取得処理を終了しました。"));
+
+    // A message of several lines stays one line in the bar.
+    Form->ShowStatus(QStringLiteral("一行目\n二行目"));
+    EXPECT_EQ(label->text(), QStringLiteral("一行目 二行目"));
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("一行目\n二行目"));
+}
