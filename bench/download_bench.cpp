@@ -10,6 +10,7 @@
 #include "engine/TThreadReview.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
+#include "utility/CurlHandle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -130,7 +131,8 @@ void BM_BareCurlFetch(benchmark::State &state)
     const std::string proxy = "127.0.0.1:" + std::to_string(bench.Server->Port());
     for (auto _ : state) {
         for (int page = 1; page <= PageCount; ++page) {
-            CURL *curl = curl_easy_init();
+            const TCurlHandle handle(curl_easy_init());
+            CURL *curl = handle.get();
             size_t bytes = 0;
             const QByteArray url = PageUrl(page).toLatin1();
             curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -138,7 +140,6 @@ void BM_BareCurlFetch(benchmark::State &state)
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CountBytes);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
             curl_easy_perform(curl);
-            curl_easy_cleanup(curl);
             benchmark::DoNotOptimize(bytes);
         }
     }

@@ -1,11 +1,10 @@
 #include "engine/TAutoFile.h"
 
-#include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "platform/TIniFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -217,12 +216,9 @@ void TAutoFile::MakeBatchFile(const QString &batchFileName, const QString &proje
 {
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
     const QByteArray bytes = MakeBatchText(program, projectFileName, csv, csvFileName, html, htmlDir, ftp).toUtf8();
-    QSaveFile file(batchFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(batchFileName, file.errorString()));
-    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                            QFileDevice::ExeOther;
-    if (file.write(bytes) != bytes.size() || !file.setPermissions(executable) || !file.commit())
-        throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(batchFileName, file.errorString()));
+    auto options = TFileWriteOptions::Raising(TFileWriteOptions::CreateError);
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    WriteWholeFile(batchFileName, bytes, options);
 }

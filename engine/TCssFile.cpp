@@ -2,10 +2,10 @@
 
 #include "engine/TReviewHtml.h"
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 QString TCssFile::GetFileName(TReviewType::TType type)
 {
@@ -28,9 +28,5 @@ void TCssFile::SaveToFile(const QString &destination, TReviewType::TType type)
     if (in.error() != QFileDevice::NoError)
         throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(source, in.errorString()));
 
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(destination, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(destination, out.errorString()));
+    WriteWholeFile(destination, bytes, TFileWriteOptions::Raising(TFileWriteOptions::CreateError));
 }

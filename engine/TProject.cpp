@@ -21,8 +21,7 @@ const TReviewType::TType Kinds[] = {TReviewType::Shop, TReviewType::Product};
 
 TProject::TProject()
     : ReviewUrl(QStringLiteral("http://") + MarketplaceHosts::ReviewHost + u'/'),
-      FtpConfig(Ftp::TFtpConfig::New(false, QString(), QString(), QString(), QString(), 21, true, false)),
-      ProxyServerConfig(std::make_unique<TProxyServerConfig>())
+      FtpConfig(Ftp::TFtpConfig::New(false, QString(), QString(), QString(), QString(), 21, true, false))
 {
     for (TReviewType::TType kind : Kinds) {
         ReviewHtml.emplace(kind, TReviewHtml::LoadDefault(kind));
@@ -57,7 +56,7 @@ void TProject::SaveToFile(const QString &fileName) const
         ini.WriteInteger(Html, ReviewCountKey(kind), count);
 
     FtpConfig.SaveToIni(&ini, Ftp_);
-    ProxyServerConfig->SaveToIni(&ini);
+    ProxyServerConfig.SaveToIni(&ini);
 
     ini.WriteInteger(Period, QStringLiteral("PeriodDateType"), PeriodDateType);
     ini.WriteInteger(Period, QStringLiteral("PeriodDate"), PeriodDate);
@@ -83,7 +82,7 @@ void TProject::LoadFromFile(const QString &fileName)
         count = ini.ReadInteger(Html, ReviewCountKey(kind), DefaultReviewCount);
 
     FtpConfig.LoadFromIni(&ini, Ftp_);
-    SetProxyServerConfig(new TProxyServerConfig(TProxyServerConfig::LoadFromIni(&ini)));
+    ProxyServerConfig = TProxyServerConfig::LoadFromIni(&ini);
 
     PeriodDateType = ini.ReadInteger(Period, QStringLiteral("PeriodDateType"), 0);
     PeriodDate = ini.ReadInteger(Period, QStringLiteral("PeriodDate"), 0);
@@ -118,18 +117,6 @@ void TProject::SetReviewCount(TReviewType::TType type, int count)
 void TProject::SetAssessment(int index)
 {
     Assessment = index < 0 || index > 5 ? 0 : index;
-}
-
-TProxyServerConfig *TProject::GetProxyServerConfig() const
-{
-    return ProxyServerConfig.get();
-}
-
-void TProject::SetProxyServerConfig(TProxyServerConfig *config)
-{
-    // The project always holds settings; a null pointer changes nothing.
-    if (config != nullptr && config != ProxyServerConfig.get())
-        ProxyServerConfig.reset(config);
 }
 
 TDateTime TProject::CalcPeriodStartDate(TDateTime date, int days)

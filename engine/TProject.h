@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <map>
-#include <memory>
 
 // The project document: every setting that produces a result. No reviews
 // are part of it. Loaded from and saved to the project file, an INI file.
@@ -24,8 +23,8 @@ public:
     int Assessment = 0; // rating filter 0..5
     std::map<TReviewType::TType, TReviewHtml> ReviewHtml;
     Ftp::TFtpConfig FtpConfig;
-    std::unique_ptr<TProxyServerConfig> ProxyServerConfig; // never null
-    int PeriodDateType = 0;                                // 1: only the last PeriodDate days
+    TProxyServerConfig ProxyServerConfig;
+    int PeriodDateType = 0; // 1: only the last PeriodDate days
     int PeriodDate = 0;
     std::map<TReviewType::TType, int> ReviewCount; // reviews per HTML page
     QString ShopNumber;
@@ -51,11 +50,6 @@ public:
     int GetReviewCount(TReviewType::TType type) const;
     void SetReviewCount(TReviewType::TType type, int count);
     void SetAssessment(int index);
-
-    TProxyServerConfig *GetProxyServerConfig() const;
-    // Takes ownership; the object held before is deleted unless it is the same.
-    // A null pointer is ignored: the project always holds proxy settings.
-    void SetProxyServerConfig(TProxyServerConfig *config);
 
     // date moved back by days, never before 30 December 1899; the time of day
     // carries over.

@@ -1,11 +1,9 @@
 #include "engine/TReviewContainer.h"
 
 #include "platform/CommaText.h"
-#include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "utility/MECSUtils.h"
 #include "utility/Utility.Common.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -13,11 +11,9 @@ namespace {
 // no shift states, so chunk borders cannot change the bytes.
 constexpr qsizetype ChunkChars = 256 * 1024;
 
-void WriteChunk(QSaveFile &file, const QString &fileName, const QString &text)
+void WriteChunk(TWholeFileWriter &file, const QString &text)
 {
-    const QByteArray bytes = Utility::Common::TStringUtils::UnicodeToAnsi(text, 0).bytes;
-    if (file.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    file.Write(Utility::Common::TStringUtils::UnicodeToAnsi(text, 0).bytes);
 }
 
 } // namespace
@@ -25,9 +21,9 @@ void WriteChunk(QSaveFile &file, const QString &fileName, const QString &text)
 void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, qsizetype count,
                                 const std::function<QString(qsizetype)> &row)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    TFileWriteOptions options;
+    options.createError = TFileWriteOptions::CreateError;
+    TWholeFileWriter file(fileName, options);
 
     const QString lineEnd = QStringLiteral("\r\n");
     QString chunk;
@@ -37,13 +33,12 @@ void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, 
         chunk += row(i);
         chunk += lineEnd;
         if (chunk.size() >= ChunkChars) {
-            WriteChunk(file, fileName, chunk);
+            WriteChunk(file, chunk);
             chunk.truncate(0);
         }
     }
-    WriteChunk(file, fileName, chunk);
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    WriteChunk(file, chunk);
+    file.Commit();
 }
 
 QString TReviewContainer::DecodeReferences(const QString &text)

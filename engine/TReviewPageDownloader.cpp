@@ -3,6 +3,7 @@
 #include "engine/MarketplaceHosts.h"
 #include "engine/THttpUtility.h"
 #include "engine/TProxyServerConfig.h"
+#include "utility/CurlHandle.h"
 #include "utility/MECSUtils.h"
 #include "utility/Utility.Common.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -22,15 +22,6 @@ constexpr long LowSpeedBytesPerSecond = 1;
 constexpr long LowSpeedSeconds = 60;
 
 const char *const UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-
-struct TCurlDeleter
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
-struct TSlistDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
 
 // What one attempt collects.
 struct TTransfer
@@ -132,10 +123,10 @@ void CheckShopNumber(const QString &shopNumber)
 }
 
 // One client for all attempts of a call, set up once.
-std::unique_ptr<CURL, TCurlDeleter> MakeClient(const QByteArray &url, const QByteArray &proxyHost, int proxyPort,
-                                               curl_slist *headers, TTransfer &transfer, char *errorBuffer)
+TCurlHandle MakeClient(const QByteArray &url, const QByteArray &proxyHost, int proxyPort, curl_slist *headers,
+                       TTransfer &transfer, char *errorBuffer)
 {
-    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    TCurlHandle curl(curl_easy_init());
     if (!curl)
         throw Exception(QStringLiteral("curl_easy_init failed"));
     CURL *c = curl.get();
@@ -230,7 +221,7 @@ QString TReviewPageDownloader::Download(const QString &url, const TProxyServerCo
     transfer.IsCancelled = &control.IsCancelled;
     transfer.TimeLimit = control.TimeLimit;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<curl_slist, TSlistDeleter> headers;
+    TCurlList headers;
     for (const char *header :
          {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8", "Accept-Encoding: identity"}) {
         curl_slist *list = curl_slist_append(headers.get(), header);

@@ -1,17 +1,56 @@
 #include "platform/FileWriting.h"
 
-#include <QSaveFile>
+#include "platform/Exceptions.h"
 
 #include <cerrno>
 #include <cstring>
 
-std::optional<QString> WriteAndFlush(QSaveFile &file, const QByteArray &bytes)
+TWholeFileWriter::TWholeFileWriter(const QString &fileName, const TFileWriteOptions &options)
+    : FFileName(fileName), FOptions(options), FFile(fileName)
+{
+    if (fileName.isEmpty())
+        Fail(FOptions.createError, QStringLiteral("No file name"));
+    FFile.setDirectWriteFallback(FOptions.inPlaceWhenFolderIsLocked);
+    if (!FFile.open(QIODevice::WriteOnly))
+        Fail(FOptions.createError, FFile.errorString());
+    if (FOptions.permissions && !FFile.setPermissions(*FOptions.permissions))
+        Fail(FOptions.createError, FFile.errorString());
+}
+
+void TWholeFileWriter::Write(const QByteArray &bytes)
 {
     errno = 0;
-    if (file.write(bytes) == bytes.size() && file.flush())
-        return std::nullopt;
+    if (FFile.write(bytes) == bytes.size() && FFile.flush())
+        return;
     const int error = errno;
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-    file.cancelWriting();
-    return reason;
+    Fail(FOptions.writeError, error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString());
+}
+
+void TWholeFileWriter::Commit()
+{
+    if (!FFile.commit())
+        Fail(FOptions.writeError, FFile.errorString());
+}
+
+QString TWholeFileWriter::ErrorText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("ファイル %1 を書き込めません: %2").arg(fileName, reason);
+}
+
+void TWholeFileWriter::Fail(TFileWriteOptions::TError error, const QString &reason)
+{
+    // Until commit the old file stays as it was; the temporary one goes.
+    if (FFile.isOpen())
+        FFile.cancelWriting();
+    const QString text = ErrorText(FFileName, reason);
+    if (error == TFileWriteOptions::CreateError)
+        throw EFCreateError(text);
+    throw EInOutError(text);
+}
+
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes, const TFileWriteOptions &options)
+{
+    TWholeFileWriter writer(fileName, options);
+    writer.Write(bytes);
+    writer.Commit();
 }

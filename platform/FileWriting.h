@@ -1,15 +1,65 @@
 #pragma once
 
+#include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
 #include <optional>
 
 class QByteArray;
-class QSaveFile;
 
-// Writes bytes to an open file and flushes them at once, so that a failure
-// reports the system's reason: Qt reports some failed writes (a full disk, a
-// file-size limit) as "Unknown error", and by commit the reason is lost. On
-// failure the file's writing is cancelled and the reason returned; the file
-// it would replace stays as it was.
-std::optional<QString> WriteAndFlush(QSaveFile &file, const QByteArray &bytes);
+// How a whole-file write sets up the new file and what a failure raises.
+struct TFileWriteOptions
+{
+    // The new file's mode; without one it keeps the mode of the file it
+    // replaces (a new file gets the usual default).
+    std::optional<QFileDevice::Permissions> permissions;
+    // Where the folder takes no new file but the file itself is writable,
+    // write it in place instead of failing (a failed write then leaves it
+    // cut short).
+    bool inPlaceWhenFolderIsLocked = false;
+    // The exception classes raised, so that callers keep catching what they
+    // did: one for a file that cannot be created, one for a failed write.
+    enum TError
+    {
+        InOutError,  // EInOutError
+        CreateError, // EFCreateError
+    };
+    TError createError = InOutError;
+    TError writeError = InOutError;
+
+    // Options that raise error at every failure.
+    static TFileWriteOptions Raising(TError error) { return {{}, false, error, error}; }
+};
+
+// Writes a file whole: the bytes go to a temporary file in the same folder,
+// which replaces the file only at Commit, so a reader never sees half a file
+// and a failure leaves the old one as it was. Every failure raises one of the
+// classes the options name, with one text that carries the system's reason.
+class TWholeFileWriter
+{
+public:
+    explicit TWholeFileWriter(const QString &fileName, const TFileWriteOptions &options = {});
+    TWholeFileWriter(const TWholeFileWriter &) = delete;
+    TWholeFileWriter &operator=(const TWholeFileWriter &) = delete;
+
+    // Written and flushed at once: Qt reports some failed writes (a full
+    // disk, a file-size limit) as "Unknown error", and by commit the reason
+    // is lost.
+    void Write(const QByteArray &bytes);
+    // Synced to disk and renamed over the file.
+    void Commit();
+
+    // The text of every failure to write fileName.
+    static QString ErrorText(const QString &fileName, const QString &reason);
+
+private:
+    [[noreturn]] void Fail(TFileWriteOptions::TError error, const QString &reason);
+
+    QString FFileName;
+    TFileWriteOptions FOptions;
+    QSaveFile FFile;
+};
+
+// Writes bytes as the whole of fileName; see TWholeFileWriter.
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes, const TFileWriteOptions &options = {});

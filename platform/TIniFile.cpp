@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -339,22 +338,10 @@ void TIniFile::UpdateFile() const
 
 void TIniFile::SaveToFile(const QString &fileName) const
 {
-    const auto fail = [&](const QString &reason) {
-        throw EInOutError(QStringLiteral("ファイル %1 を書き込めません: %2").arg(fileName, reason));
-    };
-    if (fileName.isEmpty())
-        fail(QStringLiteral("No file name"));
-
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (FData->isPrivate && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(file.errorString());
-    if (const auto reason = WriteAndFlush(file, QByteArrayLiteral("\xEF\xBB\xBF") + GetText().toUtf8()))
-        fail(*reason);
-    // Until commit the old file stays as it was.
-    if (!file.commit())
-        fail(file.errorString());
+    TFileWriteOptions options;
+    if (FData->isPrivate)
+        options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    WriteWholeFile(fileName, QByteArrayLiteral("\xEF\xBB\xBF") + GetText().toUtf8(), options);
 }
 
 int TIniFile::ParseInteger(const QString &text, int defaultValue)

@@ -8,6 +8,7 @@
 #include "engine/TReviewContainerHtml.h"
 #include "engine/TReviewHtmlMaker.h"
 #include "platform/CommaText.h"
+#include "platform/FileWriting.h"
 #include "platform/RawByteString.h"
 #include "ui/TGridReviews.h"
 #include "utility/StringUtility.h"
@@ -20,7 +21,6 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -57,11 +57,7 @@ void WriteLogLines(const QString &fileName, const QStringList &lines)
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(fileName, file.errorString()));
+    WriteWholeFile(fileName, bytes, TFileWriteOptions::Raising(TFileWriteOptions::CreateError));
 }
 
 void SetIndexQuietly(QComboBox *combo, int index)

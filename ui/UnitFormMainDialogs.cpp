@@ -67,9 +67,9 @@ void TFormMain::ActionConfigReviewHtmlProductExecute()
 void TFormMain::ActionConfigProxyServerExecute()
 {
     Guarded([this] {
-        TFormConfigProxyServer dialog(this, Project->GetProxyServerConfig(), *FPrompt);
+        TFormConfigProxyServer dialog(this, &Project->ProxyServerConfig, *FPrompt);
         if (dialog.exec() == QDialog::Accepted)
-            Project->SetProxyServerConfig(dialog.GetConfig().release());
+            Project->ProxyServerConfig = *dialog.GetConfig();
     });
 }
 

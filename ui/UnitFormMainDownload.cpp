@@ -100,7 +100,7 @@ bool TFormMain::StartDownload()
     // connection below is made, as reports need this thread.
     try {
         ThreadReview = std::make_unique<TThreadReview>(this, this, Lines(MemoUrl), GetPeriodDate(),
-                                                       *Project->GetProxyServerConfig(), EditShopNumber->text(),
+                                                       Project->ProxyServerConfig, EditShopNumber->text(),
                                                        GetReviewSource(), GetReviewType());
     } catch (...) {
         // No run: the controls must not stay in the downloading state.

@@ -1,13 +1,13 @@
 #include "utility/EMail.h"
 
+#include "utility/CurlHandle.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QUrl>
 
 #include <curl/curl.h>
-
-#include <memory>
 
 #include <poll.h>
 
@@ -25,12 +25,6 @@ bool HasLineBreakOrNul(const QString &S)
 {
     return S.contains(u'\r') || S.contains(u'\n') || S.contains(QChar(0));
 }
-
-struct TCurlCleanup
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
-using TCurlHandle = std::unique_ptr<CURL, TCurlCleanup>;
 
 QString ConnectionUrl(const QString &Host, int Port)
 {

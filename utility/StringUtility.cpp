@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -172,21 +171,11 @@ RawByteString TUtility::Join(IRawByteStringsEnumerator &Enumerator, const RawByt
 void TUtility::SaveToFile(const QString &FileName, const RawByteString &Bytes)
 {
     CheckPathForWriting(FileName);
-    // Written beside the target and renamed over it, so a reader never sees a
-    // half-written page and a failed write keeps the old file. Where the folder
-    // does not allow new files but the file itself is writable, it is written
-    // in place.
-    QSaveFile file(FileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(CreateErrorText(FileName, file.errorString()));
-    const auto fail = [&](const QString &reason) {
-        throw EInOutError(QStringLiteral("ファイル \"%1\" に書き込めません。%2").arg(FileName, reason));
-    };
-    if (const auto reason = WriteAndFlush(file, Bytes.bytes))
-        fail(*reason);
-    if (!file.commit())
-        fail(file.errorString());
+    // Where the folder does not allow new files but the file itself is
+    // writable, it is written in place.
+    TFileWriteOptions options;
+    options.inPlaceWhenFolderIsLocked = true;
+    WriteWholeFile(FileName, Bytes.bytes, options);
 }
 
 void TUtility::SaveToFile(const QString &FileName, const QString &Text, int CodePage)

@@ -185,14 +185,14 @@ TEST_F(Project, LoadReplacesNeverMerges)
     project.ReviewUrl = QStringLiteral("http://old/");
     project.ShopNumber = QStringLiteral("123456");
     project.FtpConfig.FHost = QStringLiteral("old.example");
-    project.GetProxyServerConfig()->Port = 8080;
+    project.ProxyServerConfig.Port = 8080;
     project.PeriodDateType = 1;
     project.LoadFromFile(path);
 
     EXPECT_EQ(project.ReviewUrl, QString()); // not the review host's root address
     EXPECT_EQ(project.ShopNumber, QString());
     EXPECT_EQ(project.FtpConfig.FHost, QString());
-    EXPECT_EQ(project.GetProxyServerConfig()->Port, 80);
+    EXPECT_EQ(project.ProxyServerConfig.Port, 80);
     EXPECT_EQ(project.PeriodDateType, 0);
     EXPECT_TRUE(project.GetReviewHtml(TReviewType::Product).Keys.empty()); // not the defaults
     EXPECT_EQ(project.GetReviewHtml(TReviewType::Shop).Templates.at(QStringLiteral("a")), QStringLiteral("x\r\n"));
@@ -217,7 +217,7 @@ TEST_F(Project, SaveAndLoadRoundTrip)
     saved.FtpConfig.FPassword = QStringLiteral(u"p a=ss;日本");
     saved.PeriodDateType = 1;
     saved.PeriodDate = 30;
-    saved.SetProxyServerConfig(new TProxyServerConfig(true, QStringLiteral("proxy.local"), 3128, false));
+    saved.ProxyServerConfig = TProxyServerConfig(true, QStringLiteral("proxy.local"), 3128, false);
     const QString path = Path("round.vlq");
     saved.SaveToFile(path);
 
@@ -231,7 +231,7 @@ TEST_F(Project, SaveAndLoadRoundTrip)
     EXPECT_EQ(loaded.Assessment, 4);
     EXPECT_EQ(loaded.GetReviewCount(TReviewType::Product), 30);
     EXPECT_TRUE(loaded.FtpConfig.Equals(saved.FtpConfig));
-    EXPECT_EQ(*loaded.GetProxyServerConfig(), *saved.GetProxyServerConfig());
+    EXPECT_EQ(loaded.ProxyServerConfig, saved.ProxyServerConfig);
     EXPECT_EQ(loaded.PeriodDateType, 1);
     EXPECT_EQ(loaded.PeriodDate, 30);
     for (TReviewType::TType kind : {TReviewType::Shop, TReviewType::Product}) {
@@ -316,12 +316,6 @@ TEST_F(Project, Setters)
         project.SetAssessment(index);
         EXPECT_EQ(project.Assessment, 0);
     }
-    TProxyServerConfig *held = project.GetProxyServerConfig();
-    held->Address = QStringLiteral("kept");
-    project.SetProxyServerConfig(held);
-    project.SetProxyServerConfig(nullptr);
-    EXPECT_EQ(project.GetProxyServerConfig()->Address, QStringLiteral("kept"));
-
     EXPECT_THROW(project.GetReviewHtml(static_cast<TReviewType::TType>(2)), Exception);
     TReviewHtml html;
     html.Keys = {QStringLiteral("k")};

@@ -645,7 +645,7 @@ TEST_F(MainDialogsTest, ProxyDialogReplacesTheSettingsOnlyOnOk)
     });
     Form->ActionConfigProxyServerExecute();
     ASSERT_TRUE(cancel.Answered());
-    EXPECT_EQ(*project.GetProxyServerConfig(), TProxyServerConfig());
+    EXPECT_EQ(project.ProxyServerConfig, TProxyServerConfig());
 
     TModalAnswer<TFormConfigProxyServer> ok([](TFormConfigProxyServer *dialog) {
         dialog->CheckBoxUse->click();
@@ -655,7 +655,7 @@ TEST_F(MainDialogsTest, ProxyDialogReplacesTheSettingsOnlyOnOk)
     });
     Form->ActionConfigProxyServerExecute();
     ASSERT_TRUE(ok.Answered());
-    EXPECT_EQ(*project.GetProxyServerConfig(), TProxyServerConfig(true, QStringLiteral("proxy.local"), 3128, false));
+    EXPECT_EQ(project.ProxyServerConfig, TProxyServerConfig(true, QStringLiteral("proxy.local"), 3128, false));
 }
 
 TEST_F(MainDialogsTest, FtpSettingsEnableTheUploadOnlyOnOk)

@@ -274,9 +274,9 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
     server.SetPage(ShopPath, Page("shop_review_p3.html"));
     const QString project = SaveProject([&](TProject &p) {
         p.ReviewUrl = ReviewAddress(ShopPath);
-        p.GetProxyServerConfig()->Use = true;
-        p.GetProxyServerConfig()->Address = QStringLiteral("127.0.0.1");
-        p.GetProxyServerConfig()->Port = server.Port();
+        p.ProxyServerConfig.Use = true;
+        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        p.ProxyServerConfig.Port = server.Port();
     });
     const QString csv = Dir.filePath(QStringLiteral("missing/out.csv"));
     Open({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv});
@@ -358,9 +358,9 @@ protected:
     {
         TProject project;
         project.ReviewUrl = ReviewAddress(path);
-        project.GetProxyServerConfig()->Use = true;
-        project.GetProxyServerConfig()->Address = QStringLiteral("127.0.0.1");
-        project.GetProxyServerConfig()->Port = server.Port();
+        project.ProxyServerConfig.Use = true;
+        project.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        project.ProxyServerConfig.Port = server.Port();
         if (set)
             set(project);
         const QString file = Path(QStringLiteral("project.QMK"));

@@ -87,7 +87,7 @@ protected:
     void UseFakeMarketplace(TestSupport::TFakeMarketplace &server)
     {
         ASSERT_TRUE(server.IsListening());
-        TProxyServerConfig *proxy = Form->GetProject().GetProxyServerConfig();
+        TProxyServerConfig *proxy = &Form->GetProject().ProxyServerConfig;
         proxy->Use = true;
         proxy->Address = QStringLiteral("127.0.0.1");
         proxy->Port = server.Port();
