@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                            QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     TProject project;
     project.LoadFromFile(input);
-    if (project.Assessment < 0 || project.Assessment > 5 || !project.GetProxyServerConfig() ||
-        project.ReviewHtml.size() != 2 || project.ReviewCount.size() != 2)
+    if (project.Assessment < 0 || project.Assessment > 5 || project.ReviewHtml.size() != 2 ||
+        project.ReviewCount.size() != 2)
         std::abort();
 
     const QString first = FuzzFiles::Write(QStringLiteral("first.vpj"), {});

@@ -571,7 +571,7 @@ TEST_F(ProgramRunTest, AFailedDownloadReplacesNoEarlierOutput)
         const QString log = outputDir.filePath(QStringLiteral("result.log"));
         const QString project = SaveProject(c.path, [&](TProject &p) {
             if (c.proxyPort != 0)
-                p.GetProxyServerConfig()->Port = c.proxyPort;
+                p.ProxyServerConfig.Port = c.proxyPort;
         });
 
         const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
