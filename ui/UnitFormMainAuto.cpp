@@ -4,61 +4,22 @@
 
 #include "engine/TAutoFile.h"
 #include "engine/TProject.h"
+#include "engine/TResultLog.h"
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewContainerHtml.h"
 #include "engine/TReviewHtmlMaker.h"
 #include "platform/CommaText.h"
-#include "platform/FileWriting.h"
-#include "platform/RawByteString.h"
 #include "ui/TGridReviews.h"
 #include "utility/StringUtility.h"
-#include "utility/Utility.Common.h"
 #include "utility/Utility.VclUtils.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace {
-
-constexpr unsigned short AnsiCodePage = 932;
-
-// Lines end at CR LF, LF or CR; a break at the very end adds no line.
-QStringList SplitLines(const QString &text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QStringList ReadLogLines(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(fileName, file.errorString()));
-    const RawByteString raw{file.readAll(), 0};
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(fileName, file.errorString()));
-    const int bom = TUtility::CheckFileBom(raw);
-    const unsigned short codePage = bom != 0 ? static_cast<unsigned short>(bom) : AnsiCodePage;
-    return SplitLines(Utility::Common::TStringUtils::ToUnicode(raw, codePage));
-}
-
-void WriteLogLines(const QString &fileName, const QStringList &lines)
-{
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString &line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    WriteWholeFile(fileName, bytes, TFileWriteOptions::Raising(TFileWriteOptions::CreateError));
-}
 
 void SetIndexQuietly(QComboBox *combo, int index)
 {
@@ -232,10 +193,5 @@ void TFormMain::WriteLog(bool success)
 
 void TFormMain::AppendLog(const QString &fileName, const QString &text, bool atTop)
 {
-    QStringList lines = ReadLogLines(fileName);
-    if (atTop)
-        lines.prepend(text);
-    else
-        lines += SplitLines(text);
-    WriteLogLines(fileName, lines);
+    TResultLog::Append(fileName, text, atTop);
 }

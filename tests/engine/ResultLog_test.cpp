@@ -1,0 +1,62 @@
+#include "engine/TResultLog.h"
+
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ResultLog, DecodesByTheMarkOrAsCodePage932)
+{
+    struct Case
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark, CR LF",
+         QByteArray("\xEF\xBB\xBF") + QStringLiteral(u"成功\r\nb\r\n").toUtf8(),
+         {QStringLiteral(u"成功"), "b"}},
+        {"UTF-16 LE mark",
+         QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0b\0",
+                    10),
+         {"a", "b"}},
+        {"no mark: 932", QByteArray("\x83\x8C\x83\x72\x83\x85\x81\x5B"), {QStringLiteral(u"レビュー")}},
+        {"LF and lone CR", QByteArray("a\nb\rc"), {"a", "b", "c"}},
+        {"break at the end adds no line", QByteArray("a\r\n"), {"a"}},
+        {"empty lines inside stay", QByteArray("a\r\n\r\nb"), {"a", "", "b"}},
+        {"empty file", QByteArray(), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TResultLog::Decode(c.Bytes), c.Lines) << c.Name;
+}
+
+TEST(ResultLog, AppendPutsResultsOnTopAndWarningsAtTheEnd)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.txt");
+    {
+        QFile old(log);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("Success 2024/01/01-03:00:00\r\n\x83\x8C\x83\x72\x83\x85\x81\x5B\r\n"); // an older 932 log
+    }
+    TResultLog::Append(log, QStringLiteral(u"警告\nふたつめ"), false);
+    TResultLog::Append(log, "Error 2024/01/02-03:00:00", true);
+    EXPECT_EQ(TResultLog::ReadLines(log),
+              QStringList({"Error 2024/01/02-03:00:00", "Success 2024/01/01-03:00:00", QStringLiteral(u"レビュー"),
+                           QStringLiteral(u"警告"), QStringLiteral(u"ふたつめ")}));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF"
+                                          "Error 2024/01/02-03:00:00\r\n"));
+}
+
+TEST(ResultLog, AMissingLogHasNoLinesAndAnUnreadableOneRaises)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(TResultLog::ReadLines(dir.filePath("none.txt")).isEmpty());
+    EXPECT_THROW(TResultLog::ReadLines(dir.path()), EFOpenError); // a folder cannot be read as a log
+}
