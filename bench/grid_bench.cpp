@@ -92,6 +92,15 @@ void BM_AddPagesToShownGrid(benchmark::State &state)
 }
 BENCHMARK(BM_AddPagesToShownGrid)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Shows the grid with every page of reviews added.
+void ShowWithEveryPage(TGridShopReviews &grid, const std::vector<TShopReviewContainer> &pages)
+{
+    grid.resize(1000, 600);
+    grid.show();
+    for (const TShopReviewContainer &page : pages)
+        grid.AddReviews(&page);
+}
+
 // Pages added to a shown grid that already holds 100,000 reviews: the
 // slowest of them is how long the window stays blocked late in a long run.
 void BM_AddPageToFullGrid(benchmark::State &state)
@@ -99,10 +108,7 @@ void BM_AddPageToFullGrid(benchmark::State &state)
     App();
     const std::vector<TShopReviewContainer> pages = Pages();
     TGridShopReviews grid;
-    grid.resize(1000, 600);
-    grid.show();
-    for (const TShopReviewContainer &page : pages)
-        grid.AddReviews(&page);
+    ShowWithEveryPage(grid, pages);
     QCoreApplication::processEvents();
     double slowestMs = 0;
     std::size_t next = 0;
@@ -124,10 +130,7 @@ void BM_SwitchFilter(benchmark::State &state)
     App();
     const std::vector<TShopReviewContainer> pages = Pages();
     TGridShopReviews grid;
-    grid.resize(1000, 600);
-    grid.show();
-    for (const TShopReviewContainer &page : pages)
-        grid.AddReviews(&page);
+    ShowWithEveryPage(grid, pages);
     int filter = 0;
     for (auto _ : state) {
         filter = filter == 0 ? 4 : 0;
