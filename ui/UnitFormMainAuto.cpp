@@ -10,6 +10,7 @@
 #include "platform/CommaText.h"
 #include "platform/RawByteString.h"
 #include "ui/TGridReviews.h"
+#include "ui/UnitFormMainControls.h"
 #include "utility/StringUtility.h"
 #include "utility/Utility.Common.h"
 #include "utility/Utility.VclUtils.h"
@@ -21,7 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSignalBlocker>
+
+using FormMainControls::SetIndexQuietly;
 
 namespace {
 
@@ -62,12 +64,6 @@ void WriteLogLines(const QString &fileName, const QStringList &lines)
         throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(fileName, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EFCreateError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(fileName, file.errorString()));
-}
-
-void SetIndexQuietly(QComboBox *combo, int index)
-{
-    const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(index);
 }
 
 } // namespace
