@@ -42,10 +42,20 @@ template <class T> std::vector<TReviewColumn<T>> ReviewerColumns()
     };
 }
 
-template <class T> std::vector<TReviewColumn<T>> Joined(std::vector<TReviewColumn<T>> own)
+// The bought item's name and address, which both kinds show.
+template <class T> std::vector<TReviewColumn<T>> ItemColumns()
 {
-    std::vector<TReviewColumn<T>> columns = ReviewerColumns<T>();
-    columns.insert(columns.end(), own.begin(), own.end());
+    return {
+        {QStringLiteral(u"商品名"), [](const T &r) { return r.ItemName; }, Left},
+        {QStringLiteral(u"商品URL"), [](const T &r) { return r.ItemUrl; }, Left},
+    };
+}
+
+template <class T> std::vector<TReviewColumn<T>> Joined(std::initializer_list<std::vector<TReviewColumn<T>>> groups)
+{
+    std::vector<TReviewColumn<T>> columns;
+    for (const std::vector<TReviewColumn<T>> &group : groups)
+        columns.insert(columns.end(), group.begin(), group.end());
     return columns;
 }
 
@@ -55,18 +65,22 @@ template <> const std::vector<TReviewColumn<TShopReview>> &TReviewColumns<TShopR
 {
     using T = TShopReview;
     static const std::vector<TReviewColumn<T>> columns = Joined<T>({
-        {QStringLiteral(u"コメント"), [](const T &r) { return r.Comment; }, Left},
-        {QStringLiteral(u"品揃え"), [](const T &r) { return r.GetSelectionOfGoodsText(); }, Right},
-        {QStringLiteral(u"情報量"), [](const T &r) { return r.GetAmountOfInformationText(); }, Right},
-        {QStringLiteral(u"決済方法"), [](const T &r) { return r.GetPaymentText(); }, Right},
-        {QStringLiteral(u"スタッフの応対"), [](const T &r) { return r.GetStaffText(); }, Right},
-        {QStringLiteral(u"梱包"), [](const T &r) { return r.GetPackageText(); }, Right},
-        {QStringLiteral(u"配送"), [](const T &r) { return r.GetDeliveryText(); }, Right},
-        {QStringLiteral(u"商品名"), [](const T &r) { return r.ItemName; }, Left},
-        {QStringLiteral(u"商品URL"), [](const T &r) { return r.ItemUrl; }, Left},
-        {QStringLiteral(u"商品画像"), [](const T &r) { return r.ItemPhoto; }, Left},
-        {QStringLiteral(u"商品コメント"), [](const T &r) { return r.ItemComment; }, Left},
-        {QStringLiteral(u"商品評価"), [](const T &r) { return r.ItemPoint; }, Left},
+        ReviewerColumns<T>(),
+        {
+            {QStringLiteral(u"コメント"), [](const T &r) { return r.Comment; }, Left},
+            {QStringLiteral(u"品揃え"), [](const T &r) { return r.GetSelectionOfGoodsText(); }, Right},
+            {QStringLiteral(u"情報量"), [](const T &r) { return r.GetAmountOfInformationText(); }, Right},
+            {QStringLiteral(u"決済方法"), [](const T &r) { return r.GetPaymentText(); }, Right},
+            {QStringLiteral(u"スタッフの応対"), [](const T &r) { return r.GetStaffText(); }, Right},
+            {QStringLiteral(u"梱包"), [](const T &r) { return r.GetPackageText(); }, Right},
+            {QStringLiteral(u"配送"), [](const T &r) { return r.GetDeliveryText(); }, Right},
+        },
+        ItemColumns<T>(),
+        {
+            {QStringLiteral(u"商品画像"), [](const T &r) { return r.ItemPhoto; }, Left},
+            {QStringLiteral(u"商品コメント"), [](const T &r) { return r.ItemComment; }, Left},
+            {QStringLiteral(u"商品評価"), [](const T &r) { return r.ItemPoint; }, Left},
+        },
     });
     return columns;
 }
@@ -75,13 +89,15 @@ template <> const std::vector<TReviewColumn<TProductReview>> &TReviewColumns<TPr
 {
     using T = TProductReview;
     static const std::vector<TReviewColumn<T>> columns = Joined<T>({
-        {QStringLiteral(u"使いみち"), [](const T &r) { return r.Use; }, Left},
-        {QStringLiteral(u"使う人"), [](const T &r) { return r.User; }, Left},
-        {QStringLiteral(u"購入した回数"), [](const T &r) { return r.Repeat; }, Left},
-        {QStringLiteral(u"レビューのタイトル"), [](const T &r) { return r.Title; }, Left},
-        {QStringLiteral(u"レビュー本文"), [](const T &r) { return r.Body; }, Left},
-        {QStringLiteral(u"商品名"), [](const T &r) { return r.ItemName; }, Left},
-        {QStringLiteral(u"商品URL"), [](const T &r) { return r.ItemUrl; }, Left},
+        ReviewerColumns<T>(),
+        {
+            {QStringLiteral(u"使いみち"), [](const T &r) { return r.Use; }, Left},
+            {QStringLiteral(u"使う人"), [](const T &r) { return r.User; }, Left},
+            {QStringLiteral(u"購入した回数"), [](const T &r) { return r.Repeat; }, Left},
+            {QStringLiteral(u"レビューのタイトル"), [](const T &r) { return r.Title; }, Left},
+            {QStringLiteral(u"レビュー本文"), [](const T &r) { return r.Body; }, Left},
+        },
+        ItemColumns<T>(),
     });
     return columns;
 }
