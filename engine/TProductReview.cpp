@@ -1,5 +1,6 @@
 #include "engine/TProductReview.h"
 
+#include "engine/TReviewColumns.h"
 #include "platform/CommaText.h"
 
 TProductReview::TProductReview(QString assessment, QString reviewerName, QString reviewerUrl, QString reviewerNumber,
@@ -24,18 +25,12 @@ bool TProductReview::operator==(const TProductReview &other) const
 
 QString TProductReview::GetCsvHeader()
 {
-    QStringList names = TReviewBase::GetCsvHeader();
-    names << QStringLiteral(u"使いみち") << QStringLiteral(u"使う人") << QStringLiteral(u"購入した回数")
-          << QStringLiteral(u"レビューのタイトル") << QStringLiteral(u"レビュー本文") << QStringLiteral(u"商品名")
-          << QStringLiteral(u"商品URL");
-    return CommaText::Write(names);
+    return TReviewColumns<TProductReview>::CsvHeader();
 }
 
 QString TProductReview::GetCsvRow() const
 {
-    QStringList cells = GetCsvFields();
-    cells << Use << User << Repeat << Title << Body << ItemName << ItemUrl;
-    return CommaText::Write(cells);
+    return CommaText::Write(TReviewColumns<TProductReview>::RawCells(*this));
 }
 
 QString TProductReview::ToCsv() const

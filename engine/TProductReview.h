@@ -31,7 +31,8 @@ public:
     bool operator==(const TProductReview &other) const;
     bool operator!=(const TProductReview &other) const { return !(*this == other); }
 
-    // The 17 column names / cells as one comma-text line.
+    // The column titles, and the cells as the record keeps them, as one
+    // comma-text line each (TReviewColumns holds the columns).
     static QString GetCsvHeader();
     QString GetCsvRow() const;
     QString ToCsv() const override;

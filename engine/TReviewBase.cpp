@@ -109,19 +109,6 @@ QString TReviewBase::GetRatingText(int n)
     return n > 0 ? QString::number(n) : QString();
 }
 
-QStringList TReviewBase::GetCsvHeader()
-{
-    return {QStringLiteral(u"評価"), QStringLiteral(u"氏名"),  QStringLiteral(u"URL"),  QStringLiteral(u"件数"),
-            QStringLiteral(u"年代"), QStringLiteral(u"画像"),  QStringLiteral(u"性別"), QStringLiteral(u"購入者"),
-            QStringLiteral(u"番付"), QStringLiteral(u"年月日")};
-}
-
-QStringList TReviewBase::GetCsvFields() const
-{
-    return {Assessment,    ReviewerName, ReviewerUrl,        ReviewerNumber, ReviewerAge,
-            ReviewerImage, GetSexText(), GetPurchaserText(), ReviewerGrade,  GetDateText(QStringLiteral("yyyy/mm/dd"))};
-}
-
 bool TReviewBase::IsAssessmentAtLeast(int threshold) const
 {
     bool ok = false;

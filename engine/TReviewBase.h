@@ -44,9 +44,6 @@ public:
     QString GetDateText(const QString &format) const;
     static QString GetRatingText(int n);
 
-    static QStringList GetCsvHeader();
-    QStringList GetCsvFields() const;
-
     // A score that cannot be read passes every filter: hiding a review the
     // merchant cannot judge would lose it silently.
     bool IsAssessmentAtLeast(int threshold) const;

@@ -1,8 +1,7 @@
 #include "engine/TReviewContainer.h"
 
-#include "platform/CommaText.h"
+#include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
-#include "utility/MECSUtils.h"
 #include "utility/Utility.Common.h"
 
 namespace {
@@ -39,28 +38,4 @@ void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, 
     }
     WriteChunk(file, chunk);
     file.Commit();
-}
-
-QString TReviewContainer::DecodeReferences(const QString &text)
-{
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    // The decoder ends its text at a NUL: decode the pieces between them.
-    QStringList pieces = text.split(QChar(0));
-    for (QString &piece : pieces)
-        piece = MecsHTMLDecode(piece);
-    return pieces.join(QChar(0));
-}
-
-QStringList TReviewContainer::DecodedCells(const QString &csvRow)
-{
-    QStringList cells = CommaText::Read(csvRow);
-    for (QString &cell : cells)
-        cell = DecodeReferences(cell);
-    return cells;
-}
-
-QString TReviewContainer::DecodedRow(const QString &csvRow)
-{
-    return CommaText::Write(DecodedCells(csvRow));
 }

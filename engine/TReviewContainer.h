@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TProductReview.h"
+#include "engine/TReviewColumns.h"
 #include "engine/TReviewContainerHtml.h"
 #include "engine/TReviewHtmlMakerBase.h"
 #include "engine/TShopReview.h"
@@ -45,20 +46,11 @@ public:
         return std::trunc(reviewDay.Value()) != std::trunc(periodStart.Value()) && reviewDay < periodStart;
     }
 
-    // A review text as a reader sees it: the character references that the
-    // page wrote, which the records keep for the HTML pages, decoded. A NUL
-    // in the text stays with what follows it.
-    static QString DecodeReferences(const QString &text);
-    // The cells of a CSV row, each decoded as DecodeReferences says.
-    static QStringList DecodedCells(const QString &csvRow);
-
 protected:
     // Writes the header and rows(0 .. count-1) in the CSV code page, each line
     // ending with CR LF, atomically.
     static void WriteCsv(const QString &fileName, const QString &header, qsizetype count,
                          const std::function<QString(qsizetype)> &row);
-    // The row with its cells decoded as DecodedCells says.
-    static QString DecodedRow(const QString &csvRow);
 };
 
 template <class T> class TReviewContainerT final : public TReviewContainer
@@ -76,8 +68,8 @@ public:
 
     void SaveToCsv(const QString &fileName) const override
     {
-        WriteCsv(fileName, T::GetCsvHeader(), static_cast<qsizetype>(Reviews.size()),
-                 [this](qsizetype i) { return DecodedRow(Reviews[static_cast<std::size_t>(i)].ToCsv()); });
+        WriteCsv(fileName, TReviewColumns<T>::CsvHeader(), static_cast<qsizetype>(Reviews.size()),
+                 [this](qsizetype i) { return TReviewColumns<T>::CsvRow(Reviews[static_cast<std::size_t>(i)]); });
     }
 
     std::unique_ptr<TReviewHtmlMakerBase> CreateHtmlMaker(const TReviewTemplates &templates, int reviewsPerPage,

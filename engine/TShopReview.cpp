@@ -1,5 +1,6 @@
 #include "engine/TShopReview.h"
 
+#include "engine/TReviewColumns.h"
 #include "platform/CommaText.h"
 
 TShopReview::TShopReview(QString assessment, QString reviewerName, QString reviewerUrl, QString reviewerNumber,
@@ -20,20 +21,12 @@ TShopReview::~TShopReview() = default;
 
 QString TShopReview::GetCsvHeader()
 {
-    QStringList names = TReviewBase::GetCsvHeader();
-    names << QStringLiteral(u"コメント") << QStringLiteral(u"品揃え") << QStringLiteral(u"情報量")
-          << QStringLiteral(u"決済方法") << QStringLiteral(u"スタッフの応対") << QStringLiteral(u"梱包")
-          << QStringLiteral(u"配送") << QStringLiteral(u"商品名") << QStringLiteral(u"商品URL")
-          << QStringLiteral(u"商品画像") << QStringLiteral(u"商品コメント") << QStringLiteral(u"商品評価");
-    return CommaText::Write(names);
+    return TReviewColumns<TShopReview>::CsvHeader();
 }
 
 QString TShopReview::GetCsvRow() const
 {
-    QStringList cells = GetCsvFields();
-    cells << Comment << GetSelectionOfGoodsText() << GetAmountOfInformationText() << GetPaymentText() << GetStaffText()
-          << GetPackageText() << GetDeliveryText() << ItemName << ItemUrl << ItemPhoto << ItemComment << ItemPoint;
-    return CommaText::Write(cells);
+    return CommaText::Write(TReviewColumns<TShopReview>::RawCells(*this));
 }
 
 QString TShopReview::ToCsv() const

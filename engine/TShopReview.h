@@ -44,7 +44,8 @@ public:
     QString GetPackageText() const { return GetRatingText(Package); }
     QString GetDeliveryText() const { return GetRatingText(Delivery); }
 
-    // The 22 column names / cells as one comma-text line.
+    // The column titles, and the cells as the record keeps them, as one
+    // comma-text line each (TReviewColumns holds the columns).
     static QString GetCsvHeader();
     QString GetCsvRow() const;
     QString ToCsv() const override;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/TReviewColumns.h"
 #include "engine/TReviewContainer.h"
-#include "ui/TGridColumns.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -18,7 +18,7 @@ template <class T> class TGridReviewsModelT final : public QAbstractTableModel
 {
 public:
     explicit TGridReviewsModelT(QObject *parent = nullptr)
-        : QAbstractTableModel(parent), FTitles(TGridColumns<T>::Titles())
+        : QAbstractTableModel(parent), FTitles(TReviewColumns<T>::Titles())
     {}
 
     // Adds a page's reviews dated within its period; a container of the other
@@ -96,20 +96,19 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : GetVisibleCount(); }
     int columnCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : TGridColumns<T>::Count;
+        return parent.isValid() ? 0 : TReviewColumns<T>::Count();
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= GetVisibleCount() || index.column() >= TGridColumns<T>::Count)
+        if (!index.isValid() || index.row() >= GetVisibleCount() || index.column() >= TReviewColumns<T>::Count())
             return {};
-        // The records keep the page's character references for the HTML
-        // pages; a reader of the grid sees the characters.
+        // The CSV file's cell, on one line.
         if (role == Qt::DisplayRole)
-            return SingleLine(
-                TReviewContainer::DecodeReferences(TGridColumns<T>::Text(VisibleReview(index.row()), index.column())));
+            return SingleLine(TReviewColumns<T>::Cell(VisibleReview(index.row()), index.column()));
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(TGridColumns<T>::Alignment(index.column()) | Qt::AlignVCenter);
+            return QVariant::fromValue(TReviewColumns<T>::All()[static_cast<std::size_t>(index.column())].Alignment |
+                                       Qt::AlignVCenter);
         return {};
     }
 

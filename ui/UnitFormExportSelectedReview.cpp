@@ -1,7 +1,6 @@
 #include "ui/UnitFormExportSelectedReview.h"
 
 #include "engine/TReviewContainer.h"
-#include "platform/CommaText.h"
 #include "platform/Exceptions.h"
 
 #include <QAction>
@@ -113,7 +112,7 @@ template <class T>
 void TFormExportSelectedReview::FillList(const std::vector<T> &reviews, const std::vector<int> &centred,
                                          const std::vector<int> &right)
 {
-    const QStringList titles = CommaText::Read(T::GetCsvHeader());
+    const QStringList titles = TReviewColumns<T>::Titles();
     ListViewReviews->setColumnCount(static_cast<int>(titles.size()));
     ListViewReviews->setHeaderLabels(titles);
     ListViewReviews->setHeaderHidden(false);
@@ -131,7 +130,7 @@ void TFormExportSelectedReview::FillList(const std::vector<T> &reviews, const st
     QList<QTreeWidgetItem *> rows;
     rows.reserve(static_cast<qsizetype>(reviews.size()));
     for (const T &review : reviews) {
-        auto *row = new QTreeWidgetItem(TReviewContainer::DecodedCells(review.GetCsvRow()));
+        auto *row = new QTreeWidgetItem(TReviewColumns<T>::Cells(review));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
         for (int column = 0; column < titles.size(); ++column)

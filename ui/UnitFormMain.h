@@ -124,11 +124,11 @@ public slots:
     void ActionHelpVersionExecute();
     void ActionExportSelectedReviewExecute();
 
-public:
+private:
     // ---- end of dialog commands ----
 
-    // The components that hold a state; named as the tests and later commands
-    // find them.
+    // The components that hold a state. Each carries its name as its object
+    // name, by which tests find it.
     QAction *ActionDownloadStart = nullptr;
     QAction *ActionDownloadCancel = nullptr;
     QAction *ActionSaveToCsv = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/TReviewHtmlMaker.h"
 #include "platform/CommaText.h"
 #include "ui/TGridReviews.h"
+#include "ui/UnitFormMainControls.h"
 #include "utility/StringUtility.h"
 #include "utility/Utility.VclUtils.h"
 
@@ -17,17 +18,8 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 
-namespace {
-
-void SetIndexQuietly(QComboBox *combo, int index)
-{
-    const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(index);
-}
-
-} // namespace
+using FormMainControls::SetIndexQuietly;
 
 void TFormMain::OnFirstIdle()
 {

@@ -10,6 +10,7 @@
 #include "ui/TGridReviews.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/UnitFormFtpDir.h"
+#include "ui/UnitFormMainControls.h"
 #include "utility/Utility.VclUtils.h"
 
 #include <QAction>
@@ -17,25 +18,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
+
+using FormMainControls::MemoLines;
+using FormMainControls::SetIndexQuietly;
 
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("Velliqua");
-
-QStringList MemoLines(const QPlainTextEdit *memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
-// Sets a combo's index without its change signal: the caller applies the
-// change itself, once, in the order the settings depend on.
-void SetIndexQuietly(QComboBox *combo, int index)
-{
-    const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(index);
-}
 
 } // namespace
 

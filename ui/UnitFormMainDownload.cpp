@@ -6,6 +6,7 @@
 #include "engine/TReviewPageParser.h"
 #include "engine/TThreadReview.h"
 #include "ui/TGridReviews.h"
+#include "ui/UnitFormMainControls.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,13 +19,9 @@
 
 #include <algorithm>
 
-namespace {
+using FormMainControls::MemoLines;
 
-QStringList Lines(const QPlainTextEdit *memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
+namespace {
 
 // The lines the address filter removes, blank ones aside, trimmed.
 QStringList DroppedLines(const QStringList &lines)
@@ -63,7 +60,7 @@ QString NoUrlMessage(const QStringList &dropped)
 bool TFormMain::ValidateQuery()
 {
     if (GetReviewSource() == TReviewSource::Url) {
-        const QStringList original = Lines(MemoUrl);
+        const QStringList original = MemoLines(MemoUrl);
         QStringList lines = original;
         TReviewPageParser::FilterUrls(lines);
         const QString cleaned = lines.join(QLatin1Char('\n'));
@@ -99,9 +96,9 @@ bool TFormMain::StartDownload()
     // The thread starts at once; its first report cannot run before the
     // connection below is made, as reports need this thread.
     try {
-        ThreadReview = std::make_unique<TThreadReview>(this, this, Lines(MemoUrl), GetPeriodDate(),
-                                                       Project->ProxyServerConfig, EditShopNumber->text(),
-                                                       GetReviewSource(), GetReviewType());
+        ThreadReview =
+            std::make_unique<TThreadReview>(this, this, MemoLines(MemoUrl), GetPeriodDate(), Project->ProxyServerConfig,
+                                            EditShopNumber->text(), GetReviewSource(), GetReviewType());
     } catch (...) {
         // No run: the controls must not stay in the downloading state.
         SetDownloadState(false);

@@ -1,13 +1,9 @@
 #include "engine/TAutoFile.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -18,11 +18,6 @@
 #include <chrono>
 #include <future>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using TestSupport::Hex;

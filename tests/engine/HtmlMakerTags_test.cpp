@@ -1,13 +1,9 @@
 #include "engine/TProductReviewHtmlMaker.h"
 #include "engine/TShopReviewHtmlMaker.h"
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

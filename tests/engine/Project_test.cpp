@@ -15,11 +15,6 @@
 #include <cmath>
 #include <cstring>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Projects built here read their default templates from an empty folder,

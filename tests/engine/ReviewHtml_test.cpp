@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString Whole = QStringLiteral(u"全体");

@@ -17,11 +17,6 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace std::chrono_literals;

@@ -1,13 +1,8 @@
 #include "platform/Exceptions.h"
 #include "platform/TTagRenderer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-// Readable failure messages for texts.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
+// Failure messages show texts as text. Beside QString, so that GoogleTest
+// finds it by argument-dependent lookup.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace TestSupport {
 
 // Folder of the source tree and of the build tree, for fixtures and built files.

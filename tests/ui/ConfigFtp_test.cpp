@@ -3,6 +3,7 @@
 #include "support/FtpServer.h"
 
 #include "engine/TProject.h"
+#include "support/TestSupport.h"
 #include "ui/UnitFormConfigFtp.h"
 #include "ui/UnitFormFtpDir.h"
 #include "ui/UnitFrameConfigFtp.h"
@@ -21,13 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

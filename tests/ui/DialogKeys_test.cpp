@@ -3,6 +3,7 @@
 #include "TScriptedPrompt.h"
 #include "engine/TProxyServerConfig.h"
 #include "engine/TReviewHtml.h"
+#include "support/TestSupport.h"
 #include "ui/HelpMenu.h"
 #include "ui/UnitFormAboutBox.h"
 #include "ui/UnitFormConfigFtp.h"
@@ -31,13 +32,6 @@
 
 #include <functional>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

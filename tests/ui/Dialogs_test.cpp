@@ -1,3 +1,4 @@
+#include "TMainWindowTest.h"
 #include "TModalAnswer.h"
 #include "TScriptedPrompt.h"
 #include "engine/TProject.h"
@@ -32,13 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -572,8 +566,9 @@ TEST(TemplateDialog, KeyListShowsEachKeyWhole)
             SCOPED_TRACE(item->text(0).toStdString());
             const QRect rect = list->visualItemRect(item);
             EXPECT_GE(rect.width(), list->fontMetrics().horizontalAdvance(item->text(0)));
-            if (inView)
+            if (inView) {
                 EXPECT_LE(rect.right(), list->viewport()->width());
+            }
         }
     };
     expectWhole(true);
@@ -588,19 +583,8 @@ TEST(TemplateDialog, KeyListShowsEachKeyWhole)
 
 // ---- the main window's dialog commands ----
 
-class MainDialogsTest : public ::testing::Test
+class MainDialogsTest : public TMainWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        Prompt = std::make_shared<TScriptedPrompt>();
-        Form = std::make_unique<TFormMain>(Prompt);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-
-    std::shared_ptr<TScriptedPrompt> Prompt;
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(MainDialogsTest, TemplateDialogResultReachesTheProjectOnlyOnOk)
@@ -661,7 +645,7 @@ TEST_F(MainDialogsTest, ProxyDialogReplacesTheSettingsOnlyOnOk)
 TEST_F(MainDialogsTest, FtpSettingsEnableTheUploadOnlyOnOk)
 {
     TProject &project = Form->GetProject();
-    ASSERT_FALSE(Form->ActionFtpUpload->isEnabled());
+    ASSERT_FALSE(Action("ActionFtpUpload")->isEnabled());
     const auto useFtp = [](TFormConfigFtp *dialog) {
         dialog->Frame->CheckBoxFtpUse->click();
         dialog->Frame->EditFtpHost->setText(QStringLiteral("ftp.example.jp"));
@@ -670,29 +654,29 @@ TEST_F(MainDialogsTest, FtpSettingsEnableTheUploadOnlyOnOk)
         useFtp(dialog);
         dialog->BitBtn3->click();
     });
-    Form->ActionConfigFtp->trigger();
+    Trigger("ActionConfigFtp");
     ASSERT_TRUE(cancel.Answered());
     EXPECT_FALSE(project.FtpConfig.FIsUse);
-    EXPECT_FALSE(Form->ActionFtpUpload->isEnabled());
+    EXPECT_FALSE(Action("ActionFtpUpload")->isEnabled());
 
     TModalAnswer<TFormConfigFtp> ok([&](TFormConfigFtp *dialog) {
         useFtp(dialog);
         dialog->BtnOk->click();
     });
-    Form->ActionConfigFtp->trigger();
+    Trigger("ActionConfigFtp");
     ASSERT_TRUE(ok.Answered());
     EXPECT_TRUE(project.FtpConfig.FIsUse);
     EXPECT_EQ(project.FtpConfig.FHost, QStringLiteral("ftp.example.jp"));
-    EXPECT_TRUE(Form->ActionFtpUpload->isEnabled());
+    EXPECT_TRUE(Action("ActionFtpUpload")->isEnabled());
 
     // Turning FTP off again disables the upload.
     TModalAnswer<TFormConfigFtp> off([](TFormConfigFtp *dialog) {
         dialog->Frame->CheckBoxFtpUse->click();
         dialog->BtnOk->click();
     });
-    Form->ActionConfigFtp->trigger();
+    Trigger("ActionConfigFtp");
     ASSERT_TRUE(off.Answered());
-    EXPECT_FALSE(Form->ActionFtpUpload->isEnabled());
+    EXPECT_FALSE(Action("ActionFtpUpload")->isEnabled());
 }
 
 TEST_F(MainDialogsTest, BatchDialogStartsWithTheProjectFile)
@@ -714,13 +698,13 @@ TEST_F(MainDialogsTest, BatchDialogStartsWithTheProjectFile)
 TEST_F(MainDialogsTest, ActionsOpenTheirDialogs)
 {
     TModalAnswer<TFormConfigProxyServer> proxy([](TFormConfigProxyServer *dialog) { dialog->reject(); });
-    Form->ActionConfigProxyServer->trigger();
+    Trigger("ActionConfigProxyServer");
     EXPECT_TRUE(proxy.Answered());
     TModalAnswer<TFormConfigReviewHtml> product([](TFormConfigReviewHtml *dialog) { dialog->reject(); });
-    Form->ActionConfigReviewHtmlProduct->trigger();
+    Trigger("ActionConfigReviewHtmlProduct");
     EXPECT_TRUE(product.Answered());
     TModalAnswer<TFormMakeAutoExecBatchFile> batch([](TFormMakeAutoExecBatchFile *dialog) { dialog->reject(); });
-    Form->ActionFileMakeAutoExecBatchFile->trigger();
+    Trigger("ActionFileMakeAutoExecBatchFile");
     EXPECT_TRUE(batch.Answered());
 }
 

@@ -1,3 +1,4 @@
+#include "TMainWindowTest.h"
 #include "TModalAnswer.h"
 #include "TScriptedPrompt.h"
 #include "engine/TProject.h"
@@ -20,13 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -251,7 +245,7 @@ TEST(ExportFromMainWindow, DialogGetsEveryReviewOfTheCurrentGrid)
         columns = dialog->ListViewReviews->columnCount();
         dialog->reject();
     });
-    form.ActionExportSelectedReview->trigger();
+    FindByName<QAction>(form, "ActionExportSelectedReview")->trigger();
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(columns, 22);
     EXPECT_EQ(names, (QStringList{QStringLiteral("reviewer0"), QStringLiteral("reviewer1"), QStringLiteral("reviewer2"),

@@ -2,6 +2,7 @@
 #include "TWatchdog.h"
 #include "support/FtpServer.h"
 
+#include "support/TestSupport.h"
 #include "ui/TFtpItem.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
@@ -21,13 +22,6 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "TMainWindowTest.h"
 #include "TModalAnswer.h"
 #include "TScriptedPrompt.h"
 #include "support/TestSupport.h"
@@ -22,13 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -247,7 +241,7 @@ TEST_F(HelpTest, MainWindowHelpMenuAndF1)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
-    EXPECT_EQ(Captions(*form.MenuHelp),
+    EXPECT_EQ(Captions(*FindByName<QMenu>(form, "MenuHelp")),
               (QStringList{QStringLiteral("バージョン情報(&V)"), QStringLiteral("ヘルプ"), QStringLiteral("-"),
                            QStringLiteral("製品ページ"), QStringLiteral("バージョンアップお知らせメールマガジン")}));
 
@@ -268,7 +262,7 @@ TEST_F(HelpTest, MainWindowHelpMenuAndF1)
         version = box->Version->text();
         box->OKButton->click();
     });
-    form.ActionHelpVersion->trigger();
+    FindByName<QAction>(form, "ActionHelpVersion")->trigger();
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(version, QStringLiteral(VELLIQUA_VERSION));
 }

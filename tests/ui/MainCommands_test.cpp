@@ -1,5 +1,6 @@
 #include "ui/UnitFormMain.h"
 
+#include "TMainWindowTest.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TProductReview.h"
@@ -26,13 +27,6 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 using TKind = TScriptedPrompt::TKind;
@@ -46,46 +40,15 @@ TShopReview ShopReview(const char *assessment, const char *comment)
     return review;
 }
 
-class MainCommandsTest : public ::testing::Test
+class MainCommandsTest : public TMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
-        Prompt = std::make_shared<TScriptedPrompt>();
-        Form = new TFormMain(Prompt);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    }
-
-    void TearDown() override
-    {
-        delete Form.data();
-        TReviewHtml::SetTemplateFolder(QString());
-    }
-
-    template <class T> T *Find(const char *name) const
-    {
-        T *found = Form->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    void Trigger(const char *name) const { Find<QAction>(name)->trigger(); }
-
-    QString Path(const QString &name) const { return Dir.filePath(name); }
-
     void AddShopReviews()
     {
         const TShopReviewContainer page(std::vector<TShopReview>{ShopReview("2.00", "遅い"), ShopReview("5.00", "早い"),
                                                                  ShopReview("4.00", "良い")});
         Form->GetGrid(TReviewType::Shop)->AddReviews(&page);
     }
-
-    QTemporaryDir Dir;
-    std::shared_ptr<TScriptedPrompt> Prompt;
-    QPointer<TFormMain> Form;
 };
 
 TEST_F(MainCommandsTest, OpeningAProjectAppliesItsSettingsAndKeepsTheReviews)

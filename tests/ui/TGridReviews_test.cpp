@@ -3,21 +3,18 @@
 #include "engine/TProductReview.h"
 #include "engine/TReviewContainer.h"
 #include "engine/TShopReview.h"
+#include "platform/CommaText.h"
+#include "support/TestSupport.h"
+#include "utility/Utility.Common.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -97,6 +94,58 @@ std::vector<QString> V(std::initializer_list<const char *> names)
     for (const char *n : names)
         out.push_back(QString::fromUtf8(n));
     return out;
+}
+
+// The records of a CSV text: each ends with CR LF outside quotes.
+QStringList CsvRecords(const QString &text)
+{
+    QStringList records;
+    QString record;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'"')
+            quoted = !quoted;
+        if (!quoted && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            records << record;
+            record.clear();
+            ++i;
+            continue;
+        }
+        record += text[i];
+    }
+    EXPECT_TRUE(record.isEmpty()) << "a last line without CR LF";
+    return records;
+}
+
+// Saves the container as CSV, shows it in a grid and checks that the grid
+// shows the file's titles and cells, each cell on one line.
+template <class T> void ExpectGridShowsTheCsvCells(const TReviewContainerT<T> &container)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reviews.csv"));
+    container.SaveToCsv(path);
+    const QStringList records =
+        CsvRecords(Utility::Common::TStringUtils::ToUnicode(RawByteString(TestSupport::ReadFileBytes(path)), 932));
+    TGridReviewsModelT<T> model;
+    model.AddReviews(&container);
+    ASSERT_EQ(model.rowCount(), container.GetCount());
+    ASSERT_EQ(records.size(), model.rowCount() + 1);
+
+    const QStringList titles = CommaText::Read(records[0]);
+    ASSERT_EQ(titles.size(), model.columnCount());
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), titles[column]) << column;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QStringList cells = CommaText::Read(records[row + 1]);
+        ASSERT_EQ(cells.size(), model.columnCount()) << "row " << row;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QString expected = cells[column];
+            expected.replace(QStringLiteral("\r"), QStringLiteral(" "))
+                .replace(QStringLiteral("\n"), QStringLiteral(" "));
+            EXPECT_EQ(model.data(model.index(row, column), Qt::DisplayRole).toString(), expected)
+                << "row " << row << ", column " << column;
+        }
+    }
 }
 
 } // namespace
@@ -315,6 +364,29 @@ TEST(TGridReviewsModel, ProductColumnsTextAndAlignment)
                   Qt::AlignLeft | Qt::AlignVCenter);
     EXPECT_EQ(model.headerData(13, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("レビューのタイトル"));
     EXPECT_EQ(model.headerData(16, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("商品URL"));
+}
+
+// Every cell the grid shows is the CSV file's cell (on one line), for values
+// that tempt a second rule: no score, line breaks, character references, a
+// NUL, commas and quotes, unrated ratings.
+TEST(TGridReviewsModel, EveryCellIsTheCsvCell)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("&amp;b");
+    TShopReview awkward = Shop(QString(), QStringLiteral("田中 &amp; 佐藤, \"客\""), Day(2026, 3, 4));
+    awkward.ReviewerSex = 0;
+    awkward.Comment = QStringLiteral("一行目\r\n二行目\n&lt;三&gt; &#x7530;");
+    awkward.SelectionOfGoods = 5;
+    awkward.Payment = 0;
+    awkward.ItemName = nul;
+    awkward.ItemPoint = QStringLiteral(" 4.00 ");
+    ExpectGridShowsTheCsvCells(TShopReviewContainer({awkward, TShopReview(), Shop(QStringLiteral("1.00"))}));
+
+    TProductReview product = Product(QString(), QStringLiteral("&quot;名前&quot;"));
+    product.ReviewerBuy = true;
+    product.Title = QStringLiteral("&amp;amp; そのまま");
+    product.Body = QStringLiteral("一行目\n\n三行目") + nul;
+    product.ItemUrl = QStringLiteral("http://item/?a=1&amp;b=2");
+    ExpectGridShowsTheCsvCells(TProductReviewContainer({product, TProductReview(), Product(QStringLiteral("5.00"))}));
 }
 
 TEST(TGridReviews, ViewAllowsSingleCellsOnlyAndForwardsToItsModel)

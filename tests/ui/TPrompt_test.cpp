@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
 
@@ -15,13 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 // A description that names its patterns shows the matched patterns in their
 // place, never a second list after them.

@@ -1,5 +1,6 @@
 #include "ui/UnitFormMain.h"
 
+#include "TMainWindowTest.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TAutoFile.h"
@@ -28,13 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -133,52 +127,17 @@ TEST(ResultLogTest, ALogThatCannotBeWrittenRaises)
 
 // ---- The command line inside the window ----
 
-class CommandLineTest : public ::testing::Test
+class CommandLineTest : public TMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
-        Prompt = std::make_shared<TScriptedPrompt>();
-    }
-
-    void TearDown() override
-    {
-        delete Form.data();
-        TReviewHtml::SetTemplateFolder(QString());
-    }
+    void SetUp() override { Prepare(); }
 
     // The window reads its command line at its first idle moment.
     void Open(const QStringList &arguments)
     {
-        Form = new TFormMain(Prompt);
-        Form->SetCommandLine(arguments);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        OpenWindow(arguments);
         QTest::qWait(1);
     }
-
-    template <class T> T *Find(const char *name) const
-    {
-        T *found = Form->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    QString SaveProject(const std::function<void(TProject &)> &set = {})
-    {
-        TProject project;
-        if (set)
-            set(project);
-        const QString file = Dir.filePath(QStringLiteral("project.QMK"));
-        project.SaveToFile(file);
-        return file;
-    }
-
-    QTemporaryDir Dir;
-    std::shared_ptr<TScriptedPrompt> Prompt;
-    QPointer<TFormMain> Form;
 };
 
 TEST_F(CommandLineTest, AutoRunWithoutAProjectDoesNothing)
@@ -280,11 +239,7 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
     });
     const QString csv = Dir.filePath(QStringLiteral("missing/out.csv"));
     Open({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv});
-    {
-        TWatchdog watchdog("the unattended run");
-        while (Form->IsDownloading() || Form->IsAutoRunning())
-            QTest::qWait(20);
-    }
+    WaitForRunEnd();
     EXPECT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
     EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
     EXPECT_TRUE(Form->isVisible());

@@ -1,5 +1,6 @@
 #include "ui/UnitFormMain.h"
 
+#include "TMainWindowTest.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TProductReview.h"
@@ -31,13 +32,6 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 using TKind = TScriptedPrompt::TKind;
@@ -56,66 +50,17 @@ QByteArray Page(const char *name)
     return TestSupport::ReadFileBytes(TestSupport::FixturePath(QStringLiteral("pages/") + QLatin1String(name)));
 }
 
-class FormMainTest : public ::testing::Test
+class FormMainTest : public TMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        Prompt = std::make_shared<TScriptedPrompt>();
-        Form = new TFormMain(Prompt);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    }
-
-    void TearDown() override
-    {
-        TWatchdog watchdog("closing the window");
-        delete Form.data();
-    }
-
-    template <class T> T *Find(const char *name) const
-    {
-        T *found = Form->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    QAction *Action(const char *name) const { return Find<QAction>(name); }
-
-    // Routes the marketplace's host names to the fake server through the
-    // project's own proxy setting.
-    void UseFakeMarketplace(TestSupport::TFakeMarketplace &server)
-    {
-        ASSERT_TRUE(server.IsListening());
-        TProxyServerConfig *proxy = &Form->GetProject().ProxyServerConfig;
-        proxy->Use = true;
-        proxy->Address = QStringLiteral("127.0.0.1");
-        proxy->Port = server.Port();
-    }
-
-    // Waits while serving the run's reports, which need this thread.
-    void WaitForRequest(const TestSupport::TFakeMarketplace &server, const QByteArray &path)
-    {
-        TWatchdog watchdog("the first request");
-        while (server.CountRequests(path) == 0)
-            QTest::qWait(20);
-    }
-
     // Starts a shop run whose first reply never comes.
     void StartStalledRun(TestSupport::TFakeMarketplace &server)
     {
         server.Script(ShopPath, {TestSupport::TFakeReply::Stall()});
         UseFakeMarketplace(server);
         Find<QPlainTextEdit>("MemoUrl")->setPlainText(ReviewAddress(ShopPath));
-        Action("ActionDownloadStart")->trigger();
+        Trigger("ActionDownloadStart");
         WaitForRequest(server, ShopPath);
-    }
-
-    void WaitForRunEnd()
-    {
-        TWatchdog watchdog("the download run");
-        while (Form->IsDownloading())
-            QTest::qWait(20);
     }
 
     // The states the actions and controls must show, idle or downloading.
@@ -136,9 +81,6 @@ protected:
         EXPECT_TRUE(Find<QComboBox>("ComboBoxAssessment")->isEnabled());
         EXPECT_TRUE(Find<QPlainTextEdit>("MemoUrl")->isEnabled());
     }
-
-    std::shared_ptr<TScriptedPrompt> Prompt;
-    QPointer<TFormMain> Form;
 };
 
 TEST_F(FormMainTest, ActionsCarryTheirCaptionsShortcutsAndHints)
@@ -268,7 +210,7 @@ TEST_F(FormMainTest, QueryChecksRefuseAnEmptyQuery)
         (c.source == 0 ? memo->setPlainText(c.input) : shopNumber->setText(c.input));
         Form->setFocus();
 
-        Action("ActionDownloadStart")->trigger();
+        Trigger("ActionDownloadStart");
 
         EXPECT_FALSE(Form->IsDownloading());
         EXPECT_EQ(Prompt->Texts(TKind::Warning), QStringList{c.warning});
@@ -388,7 +330,7 @@ TEST_F(FormMainTest, GridAndCsvShowTheCharactersOfTheDownloadedReferences)
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("reviews.csv"));
     Prompt->Paths.push_back(csv);
-    Action("ActionSaveToCsv")->trigger();
+    Trigger("ActionSaveToCsv");
     const QByteArray bytes = TestSupport::ReadFileBytes(csv);
     EXPECT_TRUE(bytes.contains(",\"\x93\x63\x92\x86 & \x8D\xB2\x93\xA1\",")) << bytes.constData();
     EXPECT_FALSE(bytes.contains("&amp;"));

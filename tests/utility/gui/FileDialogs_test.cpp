@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "utility/plFileDialog.h"
 
 #include <QApplication>
@@ -25,12 +26,7 @@
 #include <ostream>
 #include <stdexcept>
 
-// Readable failure output for texts and lists of texts.
-inline void PrintTo(const QString &Text, std::ostream *Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
-
+// Readable failure output for lists of texts.
 inline void PrintTo(const QStringList &Texts, std::ostream *Out)
 {
     *Out << Texts.join(QStringLiteral(", ")).toStdString();
