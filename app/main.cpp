@@ -1,10 +1,10 @@
 // The program: one application object, the main window, the event loop.
 #include "engine/TAutoFile.h"
-#include "platform/Exceptions.h"
 #include "ui/ProgramIcon.h"
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
 #include "ui/UnitFormMain.h"
+#include "utility/ErrorText.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -106,12 +106,8 @@ int main(int argc, char **argv)
         form.show();
         const int status = QApplication::exec();
         return status != 0 ? status : form.ExitCode();
-    } catch (const Exception &e) {
-        prompt->ShowError(nullptr, e.Message());
-    } catch (const std::exception &e) {
-        prompt->ShowError(nullptr, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        prompt->ShowError(nullptr, QString());
+        prompt->ShowError(nullptr, ErrorText());
     }
     return 1;
 }

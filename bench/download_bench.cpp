@@ -74,7 +74,7 @@ public:
     void ShowStatus(const QString &) override {}
     void AddFetchedUrl(const QString &) override {}
     void SetProgressMax(int) override {}
-    void AddReviews(TReviewContainer *container) override { Reviews += container->GetCount(); }
+    void AddReviews(const TReviewContainer &container) override { Reviews += container.GetCount(); }
     void SetProgressPosition(int) override {}
     void ShowWarning(const QString &message) override { qWarning("%s", qPrintable(message)); }
     void DownloadFinished(bool) override { Loop->quit(); }

@@ -1,7 +1,8 @@
 # Every layer is one static library built from all sources in its folder, so
-# adding a unit never means touching a build file.
+# adding a unit never means touching a build file. PRIVATE_LIBS serve the
+# layer's own units: their headers and settings do not reach the layers above.
 function(velliqua_layer name)
-  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(_ex IN LISTS L_EXCLUDE)
     list(FILTER _src EXCLUDE REGEX "${_ex}")
@@ -14,7 +15,7 @@ function(velliqua_layer name)
   endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
 # One test executable per tests/<layer>/*_test.cpp file, run through CTest.

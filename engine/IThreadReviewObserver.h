@@ -19,7 +19,7 @@ public:
     virtual void AddFetchedUrl(const QString &url) = 0;
     virtual void SetProgressMax(int total) = 0;
     // The container is lent for this call only: copy what is needed, keep no pointer.
-    virtual void AddReviews(TReviewContainer *container) = 0;
+    virtual void AddReviews(const TReviewContainer &container) = 0;
     virtual void SetProgressPosition(int position) = 0;
     virtual void ShowWarning(const QString &message) = 0;
     // Always the last call of a run; terminated tells whether it was cancelled.

@@ -4,10 +4,9 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewPageDownloader.h"
 #include "engine/TReviewPageParser.h"
+#include "platform/CrossThread.h"
 #include "platform/Exceptions.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "utility/ErrorText.h"
 
 TThreadReview::TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls,
                              TDateTime periodStartDate, const TProxyServerConfig &proxyServerConfig,
@@ -27,12 +26,7 @@ TThreadReview::~TThreadReview()
     if (!isRunning())
         return;
     Terminate();
-    // A report may be waiting for the context's thread: keep serving it
-    // (without user input) until the run has ended.
-    const bool onContextThread = FContext && FContext->thread() == QThread::currentThread();
-    while (!wait(20))
-        if (onContextThread)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    JoinServingEvents(*this);
 }
 
 void TThreadReview::Terminate()
@@ -67,17 +61,13 @@ void TThreadReview::Execute()
     try {
         if (ReviewSource == TReviewSource::ShopNumber) {
             Urls = MakeUrls();
-            SyncSetUrlLines();
+            SyncSetUrlLines(Urls);
         }
         Run();
     } catch (const EAbort &) {
         // A transfer aborted by the cancel: the run simply ends.
-    } catch (const Exception &e) {
-        ErrorMessage = e.Message();
-        SyncShowWarning();
-    } catch (const std::exception &e) {
-        ErrorMessage = QString::fromLocal8Bit(e.what());
-        SyncShowWarning();
+    } catch (...) {
+        SyncShowWarning(ErrorText());
     }
 }
 
@@ -94,8 +84,7 @@ QStringList TThreadReview::MakeUrls()
 
 QStringList TThreadReview::CollectProductReviewUrls()
 {
-    StatusText = QStringLiteral(u"商品レビューページのURLを取得しています。");
-    SyncShowStatus();
+    SyncShowStatus(QStringLiteral(u"商品レビューページのURLを取得しています。"));
     QStringList result;
     // A cancel ends the search with what was found so far.
     try {
@@ -105,13 +94,11 @@ QStringList TThreadReview::CollectProductReviewUrls()
         const int pages = TReviewPageParser::GetSearchPageCount(page);
         if (pages == 0)
             return {};
-        Total = pages;
-        PageCounter = 0;
-        SyncSetProgressMax();
+        SyncSetProgressMax(pages);
+        int pageCounter = 0;
         while (!page.isEmpty()) {
             result += TReviewPageParser::GetItemReviewUrls(page);
-            ++PageCounter;
-            SyncSetProgressPosition();
+            SyncSetProgressPosition(++pageCounter);
             const QString next = TReviewPageParser::GetNextSearchPageUrl(page);
             // A link back to a search page already read would collect the
             // same addresses for ever, with no pause between requests.
@@ -133,56 +120,53 @@ QStringList TThreadReview::CollectProductReviewUrls()
 
 void TThreadReview::Run()
 {
-    StatusText = QStringLiteral(u"レビューを取得しています。");
-    SyncShowStatus();
+    SyncShowStatus(QStringLiteral(u"レビューを取得しています。"));
     for (const QString &url : std::as_const(Urls)) {
         // Each address once per run: a line repeated, or a page already
         // reached by following another line, would bring its reviews twice.
         if (FFetched.contains(url))
             continue;
-        CurrentUrl = url;
-        SyncAddFetchedUrl();
-        QString page = Download(CurrentUrl);
+        SyncAddFetchedUrl(url);
+        QString page = Download(url);
         if (IsTerminated())
             return;
-        Total = TReviewPageParser::GetTotalReviewCount(page, ReviewType);
-        SyncSetProgressMax();
+        SyncSetProgressMax(TReviewPageParser::GetTotalReviewCount(page, ReviewType));
         if (IsTerminated())
             return;
         for (;;) {
             if (!WaitBeforePage())
                 return;
-            Container = TReviewPageParser::Parse(page, ReviewType);
-            Container->SetPeriodDate(PeriodStartDate);
+            const std::unique_ptr<TReviewContainer> container = TReviewPageParser::Parse(page, ReviewType);
+            container->SetPeriodDate(PeriodStartDate);
             if (IsTerminated())
                 return;
             // A page without reviews ends the whole run.
-            if (Container->IsEmpty())
+            if (container->IsEmpty())
                 return;
-            SyncAddReviews();
+            SyncAddReviews(*container);
             if (IsTerminated())
                 return;
-            if (Container->IsBeyondPeriod() || TReviewPageParser::IsLastPage(page, ReviewType))
+            if (container->IsBeyondPeriod() || TReviewPageParser::IsLastPage(page, ReviewType))
                 break;
-            CurrentUrl = TReviewPageParser::GetNextPageUrl(page, ReviewType);
+            const QString nextUrl = TReviewPageParser::GetNextPageUrl(page, ReviewType);
             if (IsTerminated())
                 return;
-            if (!FetchNextPage(page))
+            if (!FetchNextPage(nextUrl, page))
                 break;
         }
     }
 }
 
-bool TThreadReview::FetchNextPage(QString &page)
+bool TThreadReview::FetchNextPage(const QString &nextUrl, QString &page)
 {
-    if (CurrentUrl.isEmpty())
+    if (nextUrl.isEmpty())
         return false;
-    const QString absolute = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), CurrentUrl);
+    const QString absolute = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), nextUrl);
     // A link back to a page already read would go round for ever, or bring
     // its reviews twice.
     if (FFetched.contains(absolute))
         return false;
-    SyncAddFetchedUrl();
+    SyncAddFetchedUrl(nextUrl);
     page = Download(absolute);
     return !page.isEmpty();
 }
@@ -203,67 +187,42 @@ bool TThreadReview::WaitBeforePage()
     return !IsTerminated();
 }
 
-void TThreadReview::Sync(const std::function<void()> &fn)
+void TThreadReview::SyncShowStatus(const QString &text)
 {
-    QString failure;
-    bool failed = false;
-    QMetaObject::invokeMethod(
-        FContext,
-        [&] {
-            // Exceptions must not cross the event loop: carry them back here.
-            try {
-                fn();
-            } catch (const Exception &e) {
-                failed = true;
-                failure = e.Message();
-            } catch (const std::exception &e) {
-                failed = true;
-                failure = QString::fromLocal8Bit(e.what());
-            } catch (...) {
-                failed = true;
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failed)
-        throw Exception(failure);
+    CallOnThread(FContext, [&] { FObserver->ShowStatus(text); });
 }
 
-void TThreadReview::SyncShowStatus()
+void TThreadReview::SyncAddFetchedUrl(const QString &url)
 {
-    Sync([this] { FObserver->ShowStatus(StatusText); });
+    CallOnThread(FContext, [&] { FObserver->AddFetchedUrl(url); });
 }
 
-void TThreadReview::SyncAddFetchedUrl()
+void TThreadReview::SyncSetProgressMax(int total)
 {
-    Sync([this] { FObserver->AddFetchedUrl(CurrentUrl); });
+    CallOnThread(FContext, [&] { FObserver->SetProgressMax(total); });
 }
 
-void TThreadReview::SyncSetProgressMax()
+void TThreadReview::SyncAddReviews(const TReviewContainer &container)
 {
-    Sync([this] { FObserver->SetProgressMax(Total); });
+    CallOnThread(FContext, [&] { FObserver->AddReviews(container); });
 }
 
-void TThreadReview::SyncAddReviews()
+void TThreadReview::SyncSetProgressPosition(int position)
 {
-    Sync([this] { FObserver->AddReviews(Container.get()); });
+    CallOnThread(FContext, [&] { FObserver->SetProgressPosition(position); });
 }
 
-void TThreadReview::SyncSetProgressPosition()
+void TThreadReview::SyncShowWarning(const QString &message)
 {
-    Sync([this] { FObserver->SetProgressPosition(PageCounter); });
-}
-
-void TThreadReview::SyncShowWarning()
-{
-    Sync([this] { FObserver->ShowWarning(ErrorMessage); });
+    CallOnThread(FContext, [&] { FObserver->ShowWarning(message); });
 }
 
 void TThreadReview::SyncDownloadFinished()
 {
-    Sync([this] { FObserver->DownloadFinished(IsTerminated()); });
+    CallOnThread(FContext, [&] { FObserver->DownloadFinished(IsTerminated()); });
 }
 
-void TThreadReview::SyncSetUrlLines()
+void TThreadReview::SyncSetUrlLines(const QStringList &lines)
 {
-    Sync([this] { FObserver->SetUrlLines(Urls); });
+    CallOnThread(FContext, [&] { FObserver->SetUrlLines(lines); });
 }

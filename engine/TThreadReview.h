@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -25,9 +24,11 @@ class TReviewContainer;
 // thread of the context object (the user-interface thread) while the worker
 // waits; DownloadFinished is always the last one.
 //
-// Owned by whoever creates it; delete it after DownloadFinished has returned
-// (deleteLater), never inside that report. Deleting it earlier cancels the
-// run and waits for it.
+// Owned by whoever creates it, never self-deleting. Delete it once it has
+// finished (its finished signal, which follows DownloadFinished), never
+// inside a report: the worker is still waiting for that report to return.
+// Deleting it earlier cancels the run and joins the worker while serving
+// the report it may be blocked in.
 class TThreadReview final : public QThread
 {
 public:
@@ -55,12 +56,6 @@ protected:
 
 private:
     QStringList Urls;
-    QString CurrentUrl;
-    int Total = 0;
-    QString ErrorMessage;
-    std::unique_ptr<TReviewContainer> Container;
-    QString StatusText;
-    int PageCounter = 0;
     TReviewType::TType ReviewType;
     TReviewSource::TSource ReviewSource;
     QString ShopNumber;
@@ -79,21 +74,20 @@ private:
     QStringList MakeUrls();
     QStringList CollectProductReviewUrls();
     void Run();
-    // Ends the address (false) or goes on with its next page (true).
-    bool FetchNextPage(QString &page);
+    // Ends the address (false) or goes on with the page at nextUrl (true).
+    bool FetchNextPage(const QString &nextUrl, QString &page);
     QString Download(const QString &url);
     // False when the run was cancelled during the pause.
     bool WaitBeforePage();
 
-    // Runs fn on the context's thread and waits for it; an exception thrown
-    // there comes back here as Exception with its message.
-    void Sync(const std::function<void()> &fn);
-    void SyncShowStatus();
-    void SyncAddFetchedUrl();
-    void SyncSetProgressMax();
-    void SyncAddReviews();
-    void SyncSetProgressPosition();
-    void SyncShowWarning();
+    // The reports: each runs on the context's thread while the worker waits;
+    // an exception thrown there comes back here.
+    void SyncShowStatus(const QString &text);
+    void SyncAddFetchedUrl(const QString &url);
+    void SyncSetProgressMax(int total);
+    void SyncAddReviews(const TReviewContainer &container);
+    void SyncSetProgressPosition(int position);
+    void SyncShowWarning(const QString &message);
     void SyncDownloadFinished();
-    void SyncSetUrlLines();
+    void SyncSetUrlLines(const QStringList &lines);
 };

@@ -162,11 +162,6 @@ QStringList FtpItemRowTexts(const TFtpItem &item)
             item.IsDirectory ? QStringLiteral("<DIR>") : QString::number(item.Size), item.Attributes};
 }
 
-bool IsSafeFtpName(const QString &name)
-{
-    return !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
-}
-
 TFtpItem::TDisplayFtpItem::TDisplayFtpItem(QTreeWidget *listView, const QIcon &directoryImage, const QIcon &fileImage)
     : FListView(listView), FDirectoryImage(directoryImage), FFileImage(fileImage),
       FUpdatesWereEnabled(listView->updatesEnabled())

@@ -95,7 +95,3 @@ bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool
 // The row texts of an item: name, "yyyy/mm/dd hh:nn:ss", "<DIR>" or the size,
 // attributes.
 QStringList FtpItemRowTexts(const TFtpItem &item);
-
-// True when a name may go into an FTP command line: no CR, LF or NUL, which
-// would end the command early and let the rest run as a command of its own.
-bool IsSafeFtpName(const QString &name);

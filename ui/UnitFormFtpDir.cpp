@@ -1,22 +1,16 @@
-// The FTP window: its components, the handlers on the user-interface thread,
-// and the worker that owns the connection.
+// The FTP window: its components, its handlers on the user-interface thread,
+// and the steps its worker thread runs on the connection.
 #include "ui/UnitFormFtpDir.h"
 
+#include "platform/CrossThread.h"
 #include "platform/Exceptions.h"
+#include "utility/ErrorText.h"
+#include "utility/FTP.Session.h"
 #include "utility/FTP.h"
-
-#include <Poco/Exception.h>
-#include <Poco/Net/FTPClientSession.h>
-#include <Poco/Net/NetException.h>
-#include <Poco/Net/SocketAddress.h>
-#include <Poco/Net/SocketStream.h>
-#include <Poco/Net/StreamSocket.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,20 +26,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <optional>
 
 namespace {
 
 const QString ConnectErrorText = QStringLiteral("FTPサーバーに接続できませんでした。\n");
 const QString UploadErrorText = QStringLiteral("ファイルのアップロードでエラーが発生しました。\n");
-
-// Raised inside the worker when the window is closing; never reported.
-struct EFtpAborted
-{
-};
 
 // Why an unattended upload stops at a file that exists on the server.
 QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
@@ -60,42 +46,14 @@ QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
         .arg(path + name);
 }
 
-QString MessageOf(const Poco::Exception &e)
-{
-    return QString::fromStdString(e.message().empty() ? e.displayText() : e.message());
-}
-
-// The session, with access to its control and data sockets so that the window
-// can end a blocked call from its own thread.
-class TFtpSession final : public Poco::Net::FTPClientSession
-{
-public:
-    explicit TFtpSession(const Poco::Net::StreamSocket &control) : Poco::Net::FTPClientSession(control, true) {}
-
-    Poco::Net::StreamSocket DataSocket() const
-    {
-        return _pDataStream ? _pDataStream->socket() : Poco::Net::StreamSocket();
-    }
-};
-
-void ShutDown(Poco::Net::StreamSocket &socket)
-{
-    try {
-        if (socket.impl()->initialized())
-            socket.shutdown();
-    } catch (...) {
-        // Already closed by the peer or by the session: nothing to end.
-    }
-}
-
 } // namespace
 
-// Owns the connection and the thread it is used on. Everything in here except
-// Interrupt() runs on the worker thread.
+// The connection and the thread it is used on; its context object receives
+// the requests of the window.
 class TFormFtpDir::TWorker final
 {
 public:
-    explicit TWorker(TFormFtpDir &form) : FForm(form)
+    explicit TWorker(TFormFtpDir &form) : FSession([&form](const QString &line) { form.AddLog(line); })
     {
         FContext.moveToThread(&FThread);
         FThread.setObjectName(QStringLiteral("FtpWorker"));
@@ -110,142 +68,56 @@ public:
 
     QThread FThread;
     QObject FContext;
-    std::atomic<bool> FAbort{false};
-
-    // Runs a step on the user-interface thread while the worker waits; a
-    // failure of the step is raised here, on the worker.
-    template <class F> auto Sync(F &&step)
-    {
-        using R = std::invoke_result_t<F>;
-        if constexpr (std::is_void_v<R>) {
-            FForm.CallSynchronised([&step] { step(); });
-        } else {
-            R result{};
-            FForm.CallSynchronised([&step, &result] { result = step(); });
-            return result;
-        }
-    }
-
-    void Connect(const Ftp::TFtpConfig &config);
-    // Lists the current folder, shows it and returns what it listed.
-    std::vector<TFtpItem> RefreshList();
-    bool ProcessUploadQueue();
-    bool UploadFile(const TUploadFile &entry);
-    void ChangeDir(const QString &path);
-    void ChangeToParent();
-    QString CurrentDir();
-    void Disconnect();
-
-    // Called on the user-interface thread: ends a blocked network call.
-    void Interrupt()
-    {
-        FAbort = true;
-        std::lock_guard lock(FSocketMutex);
-        ShutDown(FControlSocket);
-        ShutDown(FDataSocket);
-    }
-
-private:
-    TFtpSession &Session()
-    {
-        if (!FSession)
-            throw Exception(QStringLiteral("FTPサーバーに接続していません。"));
-        return *FSession;
-    }
-    void CheckAbort() const
-    {
-        if (FAbort)
-            throw EFtpAborted();
-    }
-    void StoreFile(const QString &localFile, const QString &remoteName);
-
-    TFormFtpDir &FForm;
-    bool FAskOverwrite = true;
-    std::unique_ptr<TFtpSession> FSession;
-    std::mutex FSocketMutex; // guards the two socket handles below
-    Poco::Net::StreamSocket FControlSocket;
-    Poco::Net::StreamSocket FDataSocket;
+    Ftp::TFtpSession FSession;
 };
 
-void TFormFtpDir::TWorker::Connect(const Ftp::TFtpConfig &config)
+template <class F> auto TFormFtpDir::Synchronised(F &&step)
 {
-    if (config.FPort < 1 || config.FPort > 65535)
-        throw EArgumentException(
-            QStringLiteral("ポート番号%1は使えません。1以上65535以下の数値を指定してください。").arg(config.FPort));
-    if (!IsSafeFtpName(config.FUser) || !IsSafeFtpName(config.FPassword))
-        throw EArgumentException(
-            QStringLiteral("ユーザー名またはパスワードに改行などの使えない文字が含まれています。"));
-
-    FAskOverwrite = config.FIsOverride;
-    FForm.AddLog(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
-    const Poco::Timespan timeout(30, 0);
-    Poco::Net::StreamSocket socket;
-    socket.connect(Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)),
-                   timeout);
-    {
-        std::lock_guard lock(FSocketMutex);
-        FControlSocket = socket;
-    }
-    CheckAbort();
-    FForm.AddLog(QStringLiteral("接続しました。"));
-    FSession = std::make_unique<TFtpSession>(socket);
-    FSession->setTimeout(timeout);
-    FSession->login(config.FUser.toStdString(), config.FPassword.toStdString());
-    FSession->setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
-    FSession->setPassive(config.FPassive);
-    FForm.AddLog(QStringLiteral("ログインしました。"));
+    return CallOnThread(this, [this, &step] {
+        using R = std::invoke_result_t<F &>;
+        if constexpr (std::is_void_v<R>) {
+            RunSynchronised(step);
+        } else {
+            std::optional<R> result;
+            RunSynchronised([&] { result.emplace(step()); });
+            return std::move(*result);
+        }
+    });
 }
 
-std::vector<TFtpItem> TFormFtpDir::TWorker::RefreshList()
+std::vector<TFtpItem> TFormFtpDir::RefreshList()
 {
-    std::string listing;
-    {
-        std::istream &in = Session().beginList(std::string(), true);
-        listing.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        Session().endList();
-    }
-    CheckAbort();
-    const QString path = CurrentDir();
-    std::vector<TFtpItem> items = ToFtpItems(ParseFtpListing(QByteArray::fromStdString(listing)));
-    Sync([this, &path, &items] {
-        QComboBox *history = FForm.ComboBoxDir;
-        const int old = history->findText(path, Qt::MatchFixedString); // ignores case
+    Ftp::TFtpSession &session = FWorker->FSession;
+    const QByteArray listing = session.List();
+    const QString path = session.CurrentDir();
+    std::vector<TFtpItem> items = ToFtpItems(ParseFtpListing(listing));
+    Synchronised([this, &path, &items] {
+        const int old = ComboBoxDir->findText(path, Qt::MatchFixedString); // ignores case
         if (old >= 0)
-            history->removeItem(old);
-        history->addItem(path);
-        history->setCurrentIndex(history->count() - 1);
-        FForm.Items = items;
-        SortFtpItems(FForm.Items, FForm.SortColumn);
-        FForm.ShowItems();
+            ComboBoxDir->removeItem(old);
+        ComboBoxDir->addItem(path);
+        ComboBoxDir->setCurrentIndex(ComboBoxDir->count() - 1);
+        FItems = items;
+        SortFtpItems(FItems, FSortColumn);
+        ShowItems();
     });
     return items;
 }
 
-QString TFormFtpDir::TWorker::CurrentDir()
+void TFormFtpDir::ChangeDirAndRefresh(const QString &path)
 {
-    return QString::fromStdString(Session().getWorkingDirectory());
+    FWorker->FSession.ChangeDir(path);
+    RefreshList();
 }
 
-void TFormFtpDir::TWorker::ChangeDir(const QString &path)
-{
-    if (!IsSafeFtpName(path))
-        throw EArgumentException(QStringLiteral("フォルダー名に改行などの使えない文字が含まれています。"));
-    Session().setWorkingDirectory(path.toStdString());
-}
-
-void TFormFtpDir::TWorker::ChangeToParent()
-{
-    Session().cdup();
-}
-
-bool TFormFtpDir::TWorker::ProcessUploadQueue()
+bool TFormFtpDir::ProcessUploadQueue()
 {
     while (true) {
-        std::optional<TUploadFile> entry = Sync([this] {
+        std::optional<TUploadFile> entry = Synchronised([this] {
             std::optional<TUploadFile> front;
-            if (!FForm.UploadFiles.empty()) {
-                front = FForm.UploadFiles.front();
-                FForm.UploadFiles.pop_front();
+            if (!FUploadFiles.empty()) {
+                front = FUploadFiles.front();
+                FUploadFiles.pop_front();
             }
             return front;
         });
@@ -256,114 +128,44 @@ bool TFormFtpDir::TWorker::ProcessUploadQueue()
     }
 }
 
-bool TFormFtpDir::TWorker::UploadFile(const TUploadFile &entry)
+bool TFormFtpDir::UploadFile(const TUploadFile &entry)
 {
     try {
-        ChangeDir(entry.RemoteDir);
+        FWorker->FSession.ChangeDir(entry.RemoteDir);
         const std::vector<TFtpItem> listed = RefreshList();
         QString name = entry.RemoteName;
         if (name.isEmpty()) {
-            const bool ok = Sync([this, &name] {
-                if (FForm.FClosing)
+            const bool ok = Synchronised([this, &name] {
+                if (FClosing)
                     return false;
-                return FForm.FPrompt.InputText(&FForm, QStringLiteral("ファイル名"),
-                                               QStringLiteral("ファイル名を入力してください。"), name);
+                return FPrompt.InputText(this, QStringLiteral("ファイル名"),
+                                         QStringLiteral("ファイル名を入力してください。"), name);
             });
             if (!ok)
                 return true;
         }
-        if (!IsSafeFtpName(name))
-            throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
         if (FAskOverwrite && ExistsFtpItem(listed, name, false)) {
-            if (FForm.FUnattended)
+            if (FUnattended)
                 throw Exception(UnattendedOverwriteText(entry.RemoteDir, name));
-            const IPrompt::TAnswer answer = Sync([this, &name] {
-                if (FForm.FClosing)
+            const IPrompt::TAnswer answer = Synchronised([this, &name] {
+                if (FClosing)
                     return IPrompt::TAnswer::Cancel;
-                return FForm.FPrompt.Ask(&FForm, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
+                return FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
             });
             if (answer == IPrompt::TAnswer::Cancel)
                 return false;
             if (answer == IPrompt::TAnswer::No)
                 return true;
         }
-        StoreFile(entry.LocalFile, name);
-        FForm.AddLog(name + QStringLiteral("をアップロードしました。"));
+        FWorker->FSession.StoreFile(entry.LocalFile, name);
+        AddLog(name + QStringLiteral("をアップロードしました。"));
         return true;
-    } catch (const EFtpAborted &) {
+    } catch (const Ftp::EFtpInterrupted &) {
         throw;
-    } catch (const Poco::Exception &e) {
-        if (FAbort)
-            throw EFtpAborted();
-        FForm.ReportError(UploadErrorText + MessageOf(e));
-    } catch (const Exception &e) {
-        FForm.ReportError(UploadErrorText + e.Message());
-    } catch (const std::exception &e) {
-        FForm.ReportError(UploadErrorText + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(UploadErrorText + ErrorText());
     }
     return false;
-}
-
-void TFormFtpDir::TWorker::StoreFile(const QString &localFile, const QString &remoteName)
-{
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("ファイル %1 を開けません。%2").arg(localFile, file.errorString()));
-    std::ostream &out = Session().beginUpload(remoteName.toStdString());
-    {
-        std::lock_guard lock(FSocketMutex);
-        FDataSocket = FSession->DataSocket();
-    }
-    bool written = true;
-    QString readError;
-    QByteArray chunk;
-    while (!FAbort && written) {
-        chunk = file.read(64 * 1024);
-        if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                readError = file.errorString();
-            break;
-        }
-        written = static_cast<bool>(out.write(chunk.constData(), chunk.size()));
-    }
-    out.flush();
-    written = written && static_cast<bool>(out);
-    {
-        // The session closes the data connection to end the transfer; no
-        // second handle may keep it open.
-        std::lock_guard lock(FSocketMutex);
-        FDataSocket = Poco::Net::StreamSocket();
-    }
-    if (FAbort) {
-        try {
-            FSession->abort();
-        } catch (...) {
-            // The connection is going away with the window.
-        }
-        throw EFtpAborted();
-    }
-    FSession->endUpload();
-    if (!readError.isEmpty())
-        throw EInOutError(QStringLiteral("ファイル %1 を読めません。%2").arg(localFile, readError));
-    if (!written)
-        throw EInOutError(QStringLiteral("%1 の送信が途中で切れました。").arg(remoteName));
-}
-
-void TFormFtpDir::TWorker::Disconnect()
-{
-    if (FSession) {
-        try {
-            // Quickly, as the window is closing; the server ends the session
-            // itself when the reply does not come.
-            FSession->setTimeout(Poco::Timespan(5, 0));
-            FSession->close();
-        } catch (...) {
-        }
-        FSession.reset();
-    }
-    std::lock_guard lock(FSocketMutex);
-    FControlSocket = Poco::Net::StreamSocket();
-    FDataSocket = Poco::Net::StreamSocket();
 }
 
 TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent) : QDialog(parent), FPrompt(prompt)
@@ -488,13 +290,13 @@ bool TFormFtpDir::event(QEvent *event)
 
 void TFormFtpDir::SetConfig(Ftp::TFtpConfig *config)
 {
-    Config = config;
+    FConfig = config;
 }
 
 void TFormFtpDir::AddUploadFile(const QString &RemoteDir, const QString &LocalFile, const QString &RemoteName)
 {
-    UploadFiles.push_back({RemoteDir, LocalFile, RemoteName});
-    UploadMode = true;
+    FUploadFiles.push_back({RemoteDir, LocalFile, RemoteName});
+    FUploadMode = true;
 }
 
 void TFormFtpDir::SetHtmlDirButtonVisible(bool Visible)
@@ -509,31 +311,9 @@ void TFormFtpDir::ShowWarning(const QString &Message)
     FPrompt.ShowWarning(this, Message);
 }
 
-void TFormFtpDir::CallSynchronised(const std::function<void()> &step)
-{
-    if (QThread::currentThread() == thread()) {
-        step();
-        return;
-    }
-    // No failure may cross the event loop: it is handed back to the caller.
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &step, &failure] {
-            try {
-                RunSynchronised(step);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 void TFormFtpDir::ReportError(const QString &Message)
 {
-    CallSynchronised([this, &Message] {
+    Synchronised([this, &Message] {
         try {
             if (OnError)
                 OnError(Message);
@@ -545,7 +325,7 @@ void TFormFtpDir::ReportError(const QString &Message)
 
 void TFormFtpDir::AddLog(const QString &Line)
 {
-    CallSynchronised([this, &Line] { MemoLog->appendPlainText(Line); });
+    Synchronised([this, &Line] { MemoLog->appendPlainText(Line); });
 }
 
 void TFormFtpDir::UpdateActions()
@@ -562,7 +342,7 @@ void TFormFtpDir::ShowItems()
 {
     TFtpItem::TDisplayFtpItem display(ListView1, style()->standardIcon(QStyle::SP_DirIcon),
                                       style()->standardIcon(QStyle::SP_FileIcon));
-    for (const TFtpItem &item : Items)
+    for (const TFtpItem &item : FItems)
         display(item);
 }
 
@@ -582,66 +362,52 @@ void TFormFtpDir::StartWorker()
     if (FClosing || FWorker)
         return;
     FWorker = std::make_unique<TWorker>(*this);
-    const Ftp::TFtpConfig config = Config ? *Config : Ftp::TFtpConfig();
-    const bool uploadMode = UploadMode;
+    const Ftp::TFtpConfig config = FConfig ? *FConfig : Ftp::TFtpConfig();
+    FAskOverwrite = config.FIsOverride;
     FBusy = true;
     UpdateActions();
-    QMetaObject::invokeMethod(&FWorker->FContext, [this, config, uploadMode] {
-        TWorker &worker = *FWorker;
-        bool close = false;
-        try {
-            worker.Connect(config);
-            worker.Sync([this] {
-                FConnected = true;
-                UpdateActions();
-            });
-        } catch (const EFtpAborted &) {
-            close = true;
-        } catch (const Poco::Exception &e) {
-            if (!worker.FAbort)
-                ReportError(ConnectErrorText + MessageOf(e));
-            close = true;
-        } catch (const Exception &e) {
-            ReportError(ConnectErrorText + e.Message());
-            close = true;
-        } catch (const std::exception &e) {
-            ReportError(ConnectErrorText + QString::fromLocal8Bit(e.what()));
-            close = true;
-        } catch (...) {
-            ReportError(ConnectErrorText);
-            close = true;
-        }
-        if (!close) {
-            try {
-                if (uploadMode) {
-                    const bool result = worker.ProcessUploadQueue();
-                    worker.Sync([this, result] { UploadResult = result; });
-                    close = true;
-                } else {
-                    worker.RefreshList();
-                }
-            } catch (const EFtpAborted &) {
-                close = true;
-            } catch (const Poco::Exception &e) {
-                if (!worker.FAbort)
-                    ReportError(MessageOf(e));
-                close = uploadMode;
-            } catch (const Exception &e) {
-                ReportError(e.Message());
-                close = uploadMode;
-            } catch (const std::exception &e) {
-                ReportError(QString::fromLocal8Bit(e.what()));
-                close = uploadMode;
-            } catch (...) {
-                close = uploadMode;
-            }
-        }
+    QMetaObject::invokeMethod(&FWorker->FContext, [this, config] {
+        const bool close = !Connect(config) || RunFirstRequest();
         QMetaObject::invokeMethod(
             this, [this, close] { RequestFinished(close); }, Qt::QueuedConnection);
     });
 }
 
-void TFormFtpDir::PostRequest(std::function<void(TWorker &)> request)
+bool TFormFtpDir::Connect(const Ftp::TFtpConfig &config)
+{
+    try {
+        FWorker->FSession.Connect(config);
+        Synchronised([this] {
+            FConnected = true;
+            UpdateActions();
+        });
+        return true;
+    } catch (const Ftp::EFtpInterrupted &) {
+    } catch (...) {
+        ReportError(ConnectErrorText + ErrorText());
+    }
+    return false;
+}
+
+bool TFormFtpDir::RunFirstRequest()
+{
+    try {
+        if (FUploadMode) {
+            const bool result = ProcessUploadQueue();
+            Synchronised([this, result] { FUploadResult = result; });
+            return true;
+        }
+        RefreshList();
+        return false;
+    } catch (const Ftp::EFtpInterrupted &) {
+        return true;
+    } catch (...) {
+        ReportError(ErrorText());
+    }
+    return FUploadMode;
+}
+
+void TFormFtpDir::PostRequest(std::function<void()> request)
 {
     if (!FWorker || FBusy || FClosing || !FConnected)
         return;
@@ -649,17 +415,10 @@ void TFormFtpDir::PostRequest(std::function<void(TWorker &)> request)
     UpdateActions();
     QMetaObject::invokeMethod(&FWorker->FContext, [this, request = std::move(request)] {
         try {
-            request(*FWorker);
-        } catch (const EFtpAborted &) {
-        } catch (const Poco::Exception &e) {
-            if (!FWorker->FAbort)
-                ReportError(MessageOf(e));
-        } catch (const Exception &e) {
-            ReportError(e.Message());
-        } catch (const std::exception &e) {
-            ReportError(QString::fromLocal8Bit(e.what()));
+            request();
+        } catch (const Ftp::EFtpInterrupted &) {
         } catch (...) {
-            ReportError(QStringLiteral("不明なエラーが発生しました。"));
+            ReportError(ErrorText());
         }
         QMetaObject::invokeMethod(
             this, [this] { RequestFinished(false); }, Qt::QueuedConnection);
@@ -681,24 +440,17 @@ void TFormFtpDir::StopWorker()
     FClosing = true;
     UpdateActions();
     if (FBusy)
-        FWorker->Interrupt();
+        FWorker->FSession.Interrupt();
     TWorker *worker = FWorker.get();
     QThread *formThread = thread();
     // Queued behind a running request: say goodbye to the server, hand the
     // context back and end the thread's loop.
     QMetaObject::invokeMethod(&worker->FContext, [worker, formThread] {
-        worker->Disconnect();
+        worker->FSession.Disconnect();
         worker->FContext.moveToThread(formThread);
         QThread::currentThread()->quit();
     });
-    // Serve the worker's calls on this thread until it has ended; a bare wait
-    // could deadlock on a call it is blocked in. The calls are also delivered
-    // directly: event processing does not deliver posted calls when the close
-    // itself came from one.
-    while (!worker->FThread.wait(QDeadlineTimer(10))) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    JoinServingEvents(worker->FThread);
     // Calls it queued on its way out refer to a worker that is gone.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     FWorker.reset();
@@ -741,8 +493,8 @@ void TFormFtpDir::done(int result)
 
 void TFormFtpDir::ListView1ColumnClick(int Column)
 {
-    SortColumn = Column;
-    SortFtpItems(Items, SortColumn);
+    FSortColumn = Column;
+    SortFtpItems(FItems, FSortColumn);
     ShowItems();
 }
 
@@ -752,13 +504,10 @@ void TFormFtpDir::ListView1DblClick()
     if (selected.isEmpty())
         return;
     const int index = selected.first().row();
-    if (index < 0 || index >= static_cast<int>(Items.size()) || !Items[index].IsDirectory)
+    if (index < 0 || index >= static_cast<int>(FItems.size()) || !FItems[index].IsDirectory)
         return;
-    const QString name = Items[index].Name;
-    PostRequest([name](TWorker &worker) {
-        worker.ChangeDir(name);
-        worker.RefreshList();
-    });
+    const QString name = FItems[index].Name;
+    PostRequest([this, name] { ChangeDirAndRefresh(name); });
 }
 
 void TFormFtpDir::ComboBoxDirChange(int Index)
@@ -766,40 +515,36 @@ void TFormFtpDir::ComboBoxDirChange(int Index)
     if (Index < 0)
         return;
     const QString path = ComboBoxDir->itemText(Index);
-    PostRequest([path](TWorker &worker) {
-        if (path != worker.CurrentDir()) {
-            worker.ChangeDir(path);
-            worker.RefreshList();
-        }
+    PostRequest([this, path] {
+        if (path != FWorker->FSession.CurrentDir())
+            ChangeDirAndRefresh(path);
     });
 }
 
 void TFormFtpDir::ActionDirMoveUpExecute()
 {
-    PostRequest([](TWorker &worker) {
-        worker.ChangeToParent();
-        worker.RefreshList();
+    PostRequest([this] {
+        FWorker->FSession.ChangeToParent();
+        RefreshList();
     });
 }
 
 void TFormFtpDir::ActionDirHtmlExecute()
 {
-    PostRequest([this](TWorker &worker) {
+    PostRequest([this] {
         try {
-            const QString path = worker.CurrentDir();
-            worker.Sync([this, &path] {
-                if (FClosing || !Config)
+            const QString path = FWorker->FSession.CurrentDir();
+            Synchronised([this, &path] {
+                if (FClosing || !FConfig)
                     return;
                 const QString question = path + QStringLiteral("をHTMLフォルダーに設定します。よろしいですか？");
                 if (FPrompt.Ask(this, question) == IPrompt::TAnswer::Yes)
-                    Config->FDirHtml = path;
+                    FConfig->FDirHtml = path;
             });
-        } catch (const Poco::Net::FTPException &e) {
-            if (worker.FAbort)
-                throw EFtpAborted();
-            const QString message = QStringLiteral("エラーが発生しました。\n") + MessageOf(e) +
+        } catch (const Ftp::EFtpReplyError &e) {
+            const QString message = QStringLiteral("エラーが発生しました。\n") + e.Message() +
                                     QStringLiteral("\nもしもPASVモードが無効であれば、PASVモードをお試しください。");
-            worker.Sync([this, &message] { FPrompt.ShowWarning(this, message); });
+            Synchronised([this, &message] { FPrompt.ShowWarning(this, message); });
         }
     });
 }

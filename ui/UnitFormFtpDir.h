@@ -27,7 +27,8 @@ class TFtpConfig;
 // and can make the current folder the settings' HTML folder; with files
 // queued it uploads them one after another and closes itself.
 //
-// The connection lives on a worker thread of the window; every step that
+// The connection (a session of the FTP unit) lives on a worker thread of
+// the window; every step that
 // touches the window runs on the user-interface thread while the worker
 // waits, so the window never blocks. Only one request runs on the connection
 // at a time: the navigation controls are disabled meanwhile.
@@ -55,7 +56,7 @@ public:
     // Not owned; must outlive the window. Host, user, password, port and
     // passive mode are used for the connection; the set-HTML-folder action
     // writes FDirHtml.
-    void SetConfig(Ftp::TFtpConfig *Config);
+    void SetConfig(Ftp::TFtpConfig *config);
     void AddUploadFile(const QString &RemoteDir, const QString &LocalFile, const QString &RemoteName);
     void SetHtmlDirButtonVisible(bool Visible);
     // In an unattended run nobody can answer the overwrite question: a file
@@ -63,7 +64,7 @@ public:
     // settings (or the command line) alone decide about overwriting.
     void SetUnattended(bool Unattended) { FUnattended = Unattended; }
     // True only when the whole queue ran to its end.
-    bool UploadSucceeded() const { return UploadResult; }
+    bool UploadSucceeded() const { return FUploadResult; }
 
     // Receives every error text; the window's own warning box by default.
     std::function<void(const QString &)> OnError;
@@ -76,7 +77,7 @@ public:
     // want to wait for the window to settle).
     bool IsBusy() const { return FBusy; }
     bool IsConnected() const { return FConnected; }
-    const std::vector<TFtpItem> &GetItems() const { return Items; }
+    const std::vector<TFtpItem> &GetItems() const { return FItems; }
 
     QWidget *PanelTop = nullptr;
     QToolButton *BtnMoveDirUp = nullptr;
@@ -116,22 +117,33 @@ private:
     void StopWorker();
     // Runs a request on the connection's thread; the controls stay disabled
     // until it has ended.
-    void PostRequest(std::function<void(TWorker &)> request);
+    void PostRequest(std::function<void()> request);
     void RequestFinished(bool closeWindow);
     // Runs a step of the worker on this thread; a close asked for meanwhile
     // waits until the step has returned.
     void RunSynchronised(const std::function<void()> &step);
-    // Runs a step on this window's thread, waiting for it when called from
-    // the worker.
-    void CallSynchronised(const std::function<void()> &step);
+    // Runs a step on this window's thread through RunSynchronised, waiting
+    // for it (and its result or failure) when called from the worker.
+    template <class F> auto Synchronised(F &&step);
+
+    // The worker's steps. False when the connection failed or was interrupted.
+    bool Connect(const Ftp::TFtpConfig &config);
+    // Browses or uploads the queue; true when the window is to close.
+    bool RunFirstRequest();
+    // Lists the current folder, shows it and returns what it listed.
+    std::vector<TFtpItem> RefreshList();
+    void ChangeDirAndRefresh(const QString &path);
+    bool ProcessUploadQueue();
+    bool UploadFile(const TUploadFile &entry);
 
     IPrompt &FPrompt;
-    bool UploadResult = false;
-    bool UploadMode = false;
-    std::vector<TFtpItem> Items;
-    int SortColumn = 0;
-    Ftp::TFtpConfig *Config = nullptr;
-    std::list<TUploadFile> UploadFiles;
+    bool FUploadResult = false;
+    bool FUploadMode = false;
+    std::vector<TFtpItem> FItems;
+    int FSortColumn = 0;
+    Ftp::TFtpConfig *FConfig = nullptr;
+    std::list<TUploadFile> FUploadFiles;
+    bool FAskOverwrite = true; // read by the worker only while it runs
 
     std::unique_ptr<TWorker> FWorker;
     bool FStarted = false;

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TDateTime.h"
 #include "ui/IPrompt.h"
+#include "utility/ErrorText.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -52,7 +53,7 @@ public:
     void ShowStatus(const QString &text) override;
     void AddFetchedUrl(const QString &url) override;
     void SetProgressMax(int total) override;
-    void AddReviews(TReviewContainer *container) override;
+    void AddReviews(const TReviewContainer &container) override;
     void SetProgressPosition(int position) override;
     void ShowWarning(const QString &message) override;
     void DownloadFinished(bool terminated) override;
@@ -231,10 +232,8 @@ private:
     void EndUnattendedFailure();
 
     bool ProjectFtpInUse() const;
-    // Runs work; a failure is shown through ShowWarning instead of escaping
-    // into Qt's event loop.
-    // Runs work, reporting any error through the warning routine; true when
-    // it ran without one.
+    // Runs work, reporting any error through the warning routine instead of
+    // letting it escape into Qt's event loop; true when it ran without one.
     template <class F> bool Guarded(F &&work);
 
     std::shared_ptr<IPrompt> FPrompt;
@@ -263,12 +262,8 @@ template <class F> bool TFormMain::Guarded(F &&work)
     try {
         work();
         return true;
-    } catch (const Exception &e) {
-        ShowWarning(e.Message());
-    } catch (const std::exception &e) {
-        ShowWarning(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowWarning(QString());
+        ShowWarning(ErrorText());
     }
     return false;
 }

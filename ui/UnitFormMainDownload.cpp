@@ -5,6 +5,7 @@
 #include "engine/TProject.h"
 #include "engine/TReviewPageParser.h"
 #include "engine/TThreadReview.h"
+#include "platform/CrossThread.h"
 #include "ui/TGridReviews.h"
 #include "ui/UnitFormMainControls.h"
 
@@ -146,10 +147,10 @@ void TFormMain::SetProgressPosition(int position)
     ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
-void TFormMain::AddReviews(TReviewContainer *container)
+void TFormMain::AddReviews(const TReviewContainer &container)
 {
     Guarded([&] {
-        CurrentGrid->AddReviews(container);
+        CurrentGrid->AddReviews(&container);
         SetProgressPosition(CurrentGrid->GetReviewCount());
     });
 }
@@ -193,13 +194,9 @@ void TFormMain::StopDownloadAndWait()
 {
     if (ThreadReview) {
         TThreadReview *running = ThreadReview.get();
-        // The worker may be blocked in a report to this thread: keep serving
-        // posted events (not user input) until it has ended, never a bare wait.
-        QEventLoop loop;
-        connect(running, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         running->Terminate();
-        if (!running->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The worker may be blocked in a report to this thread.
+        JoinServingEvents(*running);
         if (ThreadReview.get() == running) // it ended without its last report
             FRetiredThreads.push_back(std::move(ThreadReview));
     }

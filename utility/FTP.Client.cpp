@@ -1,4 +1,5 @@
 #include "utility/FTP.h"
+#include "utility/FTP.Session.h"
 #include "utility/FileNamePart.h"
 
 #include "platform/Exceptions.h"
@@ -26,7 +27,7 @@ constexpr qint64 ChunkSize = 64 * 1024;
 // command of its own; a NUL cuts it on many servers.
 void CheckProtocolText(const QString &Text)
 {
-    if (Text.contains(u'\r') || Text.contains(u'\n') || Text.contains(QChar(u'\0')))
+    if (!IsSafeFtpName(Text))
         throw EArgumentException(QStringLiteral("FTPの名前に使えない文字(改行またはNUL)が含まれています。"));
 }
 

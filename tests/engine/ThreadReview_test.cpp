@@ -50,13 +50,13 @@ public:
     void ShowStatus(const QString &text) override { Add(QStringLiteral("status ") + text); }
     void AddFetchedUrl(const QString &url) override { Add(QStringLiteral("url ") + url); }
     void SetProgressMax(int total) override { Add(QStringLiteral("max %1").arg(total)); }
-    void AddReviews(TReviewContainer *container) override
+    void AddReviews(const TReviewContainer &container) override
     {
-        Reviews += container->GetCount();
-        if (const auto *shop = dynamic_cast<const TShopReviewContainer *>(container))
+        Reviews += container.GetCount();
+        if (const auto *shop = dynamic_cast<const TShopReviewContainer *>(&container))
             for (const TShopReview &review : shop->Reviews)
                 Names.append(review.ReviewerName);
-        Add(QStringLiteral("reviews %1").arg(container->GetCount()));
+        Add(QStringLiteral("reviews %1").arg(container.GetCount()));
     }
     void SetProgressPosition(int position) override { Add(QStringLiteral("position %1").arg(position)); }
     void ShowWarning(const QString &message) override { Add(QStringLiteral("warning ") + message); }

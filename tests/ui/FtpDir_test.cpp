@@ -166,14 +166,6 @@ TEST(FtpItems, RowsShowDirForFoldersAndTheSizeForFiles)
               QStringList({"f", "2026/03/04 05:06:07", "7000000000", "-rw-"}));
 }
 
-TEST(FtpItems, NamesWithLineBreaksOrNulAreUnsafe)
-{
-    EXPECT_TRUE(IsSafeFtpName("index.html"));
-    EXPECT_TRUE(IsSafeFtpName("/www/日本 語"));
-    for (const QString &bad : {QString("a\rb"), QString("a\nb"), QString("a") + QChar(0) + "b"})
-        EXPECT_FALSE(IsSafeFtpName(bad));
-}
-
 // ---- the file-name input box ----
 
 TEST(InputTextPrompt, QtBoxReturnsTheTypedTextOnOkAndKeepsTheValueOnCancel)

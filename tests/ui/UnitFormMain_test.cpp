@@ -407,7 +407,7 @@ TEST_F(FormMainTest, ProgressNeverPassesItsMaximum)
     EXPECT_EQ(bar->maximum(), 3);
     EXPECT_EQ(bar->value(), 0);
     TShopReviewContainer page(std::vector<TShopReview>(5));
-    Form->AddReviews(&page);
+    Form->AddReviews(page);
     EXPECT_EQ(Form->GetCurrentGrid()->GetReviewCount(), 5);
     EXPECT_EQ(bar->value(), 3);
     Form->SetProgressPosition(2);

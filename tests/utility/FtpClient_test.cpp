@@ -1,3 +1,4 @@
+#include "utility/FTP.Session.h"
 #include "utility/FTP.h"
 
 #include "platform/Exceptions.h"
@@ -90,6 +91,14 @@ protected:
     quint16 FPort = 0;
     std::vector<TEventRecord> FEvents;
 };
+
+TEST(FtpSession, NamesWithLineBreaksOrNulAreUnsafe)
+{
+    EXPECT_TRUE(Ftp::IsSafeFtpName("index.html"));
+    EXPECT_TRUE(Ftp::IsSafeFtpName("/www/日本 語"));
+    for (const QString &bad : {QString("a\rb"), QString("a\nb"), QString("a") + QChar(0) + "b"})
+        EXPECT_FALSE(Ftp::IsSafeFtpName(bad));
+}
 
 TEST_F(FtpClientTest, UploadStoresEachFileAndReportsEveryStep)
 {

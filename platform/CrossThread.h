@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Runs fn on the thread of context and waits for it; its result comes back
+// here and so does its exception (no exception may cross Qt's event loop).
+// Called on that thread already, fn simply runs. The context's thread must
+// be serving events, or be joined with JoinServingEvents.
+template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&fn)
+{
+    using R = std::invoke_result_t<F &>;
+    if (QThread::currentThread() == context->thread())
+        return fn();
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<R>) {
+        QMetaObject::invokeMethod(
+            context,
+            [&] {
+                try {
+                    fn();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        std::optional<R> result;
+        QMetaObject::invokeMethod(
+            context,
+            [&] {
+                try {
+                    result.emplace(fn());
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*result);
+    }
+}
+
+// Waits until thread has ended while serving this thread's posted events
+// (not user input), so that a CallOnThread the thread is blocked in is
+// answered instead of deadlocking a bare wait. Posted calls are also
+// delivered directly: event processing skips them when the join itself runs
+// inside one.
+void JoinServingEvents(QThread &thread);
