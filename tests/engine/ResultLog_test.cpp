@@ -9,13 +9,12 @@
 
 TEST(ResultLog, DecodesByTheMarkOrAsCodePage932)
 {
-    struct Case
+    const struct
     {
         const char *Name;
         QByteArray Bytes;
         QStringList Lines;
-    };
-    const Case cases[] = {
+    } cases[] = {
         {"UTF-8 mark, CR LF",
          QByteArray("\xEF\xBB\xBF") + QStringLiteral(u"成功\r\nb\r\n").toUtf8(),
          {QStringLiteral(u"成功"), "b"}},
@@ -30,7 +29,7 @@ TEST(ResultLog, DecodesByTheMarkOrAsCodePage932)
         {"empty lines inside stay", QByteArray("a\r\n\r\nb"), {"a", "", "b"}},
         {"empty file", QByteArray(), {}},
     };
-    for (const Case &c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(TResultLog::Decode(c.Bytes), c.Lines) << c.Name;
 }
 
