@@ -1,7 +1,7 @@
 // links: velliqua_utility
 // Decoding any bytes never fails and ignores what is not Base64; encoding
 // always round-trips.
-#include "utility/Base64.h"
+#include "utility/library/mail/Base64.h"
 
 #include "platform/Exceptions.h"
 
