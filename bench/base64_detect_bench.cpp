@@ -1,4 +1,4 @@
-// links: velliqua_utility
+// links: velliqua_utility_library
 // The encoding detector and Base64 on 1 MB of review-like text.
 #include "utility/library/mail/Base64.h"
 #include "utility/charset/EncodeDetect.h"
