@@ -4,7 +4,7 @@
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
 #include "ui/UnitFormMain.h"
-#include "utility/ErrorText.h"
+#include "utility/errors/ErrorText.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,8 +1,8 @@
-// links: velliqua_utility
+// links: velliqua_utility_library
 // The encoding detector and Base64 on 1 MB of review-like text.
-#include "utility/Base64.h"
-#include "utility/EncodeDetect.h"
-#include "utility/Utility.Common.h"
+#include "utility/library/mail/Base64.h"
+#include "utility/charset/EncodeDetect.h"
+#include "utility/text/Utility.Common.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // Code-page conversion of about 1 MB of Japanese text: our functions beside
 // the bare ICU call on the same input, so the cost of the wrapper shows.
 
-#include "utility/MECSUtils.h"
-#include "utility/Utility.Common.h"
+#include "utility/charset/MECSUtils.h"
+#include "utility/text/Utility.Common.h"
 
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>

@@ -10,7 +10,7 @@
 #include "engine/TThreadReview.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
-#include "utility/CurlHandle.h"
+#include "utility/net/CurlHandle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // Reading an 8 MB CSV-like file line by line through the buffered reader at
 // several buffer sizes, beside reading it whole and splitting; and saving a
 // 1 MB HTML page as UTF-8.
-#include "utility/StringUtility.h"
+#include "utility/files/StringUtility.h"
 
 #include <QFile>
 #include <QTemporaryDir>

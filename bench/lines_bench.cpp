@@ -1,7 +1,7 @@
 // links: velliqua_utility
 // Cutting a 4 MB text into lines (LF only, so the CR LF and CR searches find
 // nothing), wrapping it by cells, and grouping long digit runs.
-#include "utility/StringUtility.h"
+#include "utility/files/StringUtility.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // links: velliqua_utility
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 16

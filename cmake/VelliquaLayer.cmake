@@ -7,15 +7,35 @@ function(velliqua_layer name)
   foreach(_ex IN LISTS L_EXCLUDE)
     list(FILTER _src EXCLUDE REGEX "${_ex}")
   endforeach()
-  if(NOT _src MATCHES "\\.cpp")
-    # A layer whose units are still to come builds as an empty library.
-    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${_empty} "")
-    list(APPEND _src ${_empty})
-  endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# Adds the units of the calling folder to the targets of a layer that is split
+# into folders: sources ending in ".Gui.cpp" need a display and go to GUI, the
+# files named after LIBRARY_ONLY <target> (parts of a unit that only callers
+# outside the program use) go to that target, everything else to the first.
+function(velliqua_units target)
+  cmake_parse_arguments(U "" "GUI" "LIBRARY_ONLY" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(U_LIBRARY_ONLY)
+    list(POP_FRONT U_LIBRARY_ONLY _library)
+    foreach(_f IN LISTS U_LIBRARY_ONLY)
+      list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_f})
+      target_sources(${_library} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${_f})
+    endforeach()
+  endif()
+  set(_gui ${_src})
+  list(FILTER _gui INCLUDE REGEX "\\.Gui\\.cpp$")
+  list(FILTER _src EXCLUDE REGEX "\\.Gui\\.cpp$")
+  if(_gui)
+    if(NOT U_GUI)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: display-bound sources need a GUI target")
+    endif()
+    target_sources(${U_GUI} PRIVATE ${_gui})
+  endif()
+  target_sources(${target} PRIVATE ${_src})
 endfunction()
 
 # One test executable per tests/<layer>/*_test.cpp file, run through CTest.

@@ -3,7 +3,7 @@
 #include "engine/MarketplaceHosts.h"
 #include "engine/ReviewPageText.h"
 #include "platform/Exceptions.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QDate>
 

@@ -4,7 +4,7 @@
 #include "engine/TReviewHtml.h"
 #include "engine/TReviewType.h"
 #include "platform/TDateTime.h"
-#include "utility/FTP.h"
+#include "utility/ftp/FTP.h"
 
 #include <QString>
 

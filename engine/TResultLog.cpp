@@ -3,8 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
 #include "platform/RawByteString.h"
-#include "utility/StringUtility.h"
-#include "utility/Utility.Common.h"
+#include "utility/files/StringUtility.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "engine/TProductReview.h"
 #include "engine/TShopReview.h"
 #include "platform/CommaText.h"
-#include "utility/MECSUtils.h"
+#include "utility/charset/MECSUtils.h"
 
 namespace {
 

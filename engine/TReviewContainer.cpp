@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/CommaText.h"
 #include "platform/Exceptions.h"
 #include "platform/TIniFile.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QCoreApplication>
 #include <QDir>

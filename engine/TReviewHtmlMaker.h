@@ -4,7 +4,7 @@
 #include "engine/TReviewHtmlMakerBase.h"
 #include "platform/Exceptions.h"
 #include "platform/TTagRenderer.h"
-#include "utility/StringUtility.h"
+#include "utility/files/StringUtility.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "engine/MarketplaceHosts.h"
 #include "engine/THttpUtility.h"
 #include "engine/TProxyServerConfig.h"
-#include "utility/CurlHandle.h"
-#include "utility/MECSUtils.h"
-#include "utility/Utility.Common.h"
+#include "utility/net/CurlHandle.h"
+#include "utility/charset/MECSUtils.h"
+#include "utility/text/Utility.Common.h"
 
 #include <curl/curl.h>
 

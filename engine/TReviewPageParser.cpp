@@ -4,7 +4,7 @@
 #include "engine/ReviewPageText.h"
 #include "engine/TProductReviewPageParser.h"
 #include "engine/TShopReviewPageParser.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 using Utility::Common::TRegexUtility;
 

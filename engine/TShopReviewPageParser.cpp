@@ -2,7 +2,7 @@
 
 #include "engine/ReviewPageText.h"
 #include "engine/TProductReviewPageParser.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 using Utility::Common::roSingleLine;
 using Utility::Common::TRegexUtility;

@@ -6,7 +6,7 @@
 #include "engine/TReviewPageParser.h"
 #include "platform/CrossThread.h"
 #include "platform/Exceptions.h"
-#include "utility/ErrorText.h"
+#include "utility/errors/ErrorText.h"
 
 TThreadReview::TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls,
                              TDateTime periodStartDate, const TProxyServerConfig &proxyServerConfig,

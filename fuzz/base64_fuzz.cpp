@@ -1,7 +1,7 @@
-// links: velliqua_utility
+// links: velliqua_utility_library
 // Decoding any bytes never fails and ignores what is not Base64; encoding
 // always round-trips.
-#include "utility/Base64.h"
+#include "utility/library/mail/Base64.h"
 
 #include "platform/Exceptions.h"
 

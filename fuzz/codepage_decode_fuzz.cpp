@@ -2,8 +2,8 @@
 // Decodes arbitrary bytes in every code page we convert, and encodes the
 // text back: nothing may crash, and the byte forms must keep their lengths.
 
-#include "utility/MECSUtils.h"
-#include "utility/Utility.Common.h"
+#include "utility/charset/MECSUtils.h"
+#include "utility/text/Utility.Common.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // links: velliqua_utility
 // Arbitrary command lines through the Windows-style splitter, and arbitrary
 // arguments quoted by the usual rules, which must split back to themselves.
-#include "utility/Utility.Windows.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Any text through the date reader: a date or an EConvertError, never a
 // crash, and a date that converts back to a calendar day.
 #include "platform/Exceptions.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <cmath>
 #include <cstddef>

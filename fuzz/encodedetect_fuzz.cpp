@@ -1,7 +1,7 @@
 // links: velliqua_utility
 // The detector answers within its index range for any bytes and any ignored set,
 // and the stream form agrees with the byte form.
-#include "utility/EncodeDetect.h"
+#include "utility/charset/EncodeDetect.h"
 
 #include <QBuffer>
 #include <QByteArray>

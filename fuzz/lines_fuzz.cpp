@@ -3,7 +3,7 @@
 // must hold whatever the text: splitting and joining give the text back,
 // wrapping only inserts line feeds and never inside a surrogate pair, tag
 // removal and width cutting never grow the text.
-#include "utility/StringUtility.h"
+#include "utility/files/StringUtility.h"
 
 #include <cstddef>
 #include <cstdint>

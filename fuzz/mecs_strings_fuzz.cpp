@@ -3,7 +3,7 @@
 // and as UTF-16 text: every character-counted operation must stay inside
 // the string, keep what it copies whole, and HTML references must read
 // back what escaping wrote.
-#include "utility/MECSUtils.h"
+#include "utility/charset/MECSUtils.h"
 
 #include <cstddef>
 #include <cstdint>

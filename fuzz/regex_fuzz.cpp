@@ -1,6 +1,6 @@
 // links: velliqua_utility
 #include "platform/Exceptions.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <cstddef>
 #include <cstdint>

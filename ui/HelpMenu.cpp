@@ -1,7 +1,7 @@
 #include "ui/HelpMenu.h"
 
 #include "ui/IPrompt.h"
-#include "utility/Utility.Windows.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QApplication>
 #include <QDesktopServices>

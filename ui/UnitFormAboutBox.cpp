@@ -2,7 +2,7 @@
 
 #include "ui/ProgramIcon.h"
 #include "ui/TkAppInfo.h"
-#include "utility/Utility.Windows.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QFrame>
 #include <QGridLayout>

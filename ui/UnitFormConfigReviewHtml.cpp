@@ -3,7 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TIniFile.h"
 #include "ui/UnitFormConfigReviewCount.h"
-#include "utility/Utility.VclUtils.h"
+#include "utility/display/Utility.VclUtils.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -4,9 +4,9 @@
 
 #include "platform/CrossThread.h"
 #include "platform/Exceptions.h"
-#include "utility/ErrorText.h"
-#include "utility/FTP.Session.h"
-#include "utility/FTP.h"
+#include "utility/errors/ErrorText.h"
+#include "utility/ftp/FTP.Session.h"
+#include "utility/ftp/FTP.h"
 
 #include <QAction>
 #include <QComboBox>

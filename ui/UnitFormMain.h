@@ -5,7 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TDateTime.h"
 #include "ui/IPrompt.h"
-#include "utility/ErrorText.h"
+#include "utility/errors/ErrorText.h"
 
 #include <QMainWindow>
 #include <QPointer>

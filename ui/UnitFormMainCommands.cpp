@@ -11,7 +11,7 @@
 #include "ui/THeadlessPrompt.h"
 #include "ui/UnitFormFtpDir.h"
 #include "ui/UnitFormMainControls.h"
-#include "utility/Utility.VclUtils.h"
+#include "utility/display/Utility.VclUtils.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/UnitFrameConfigFtp.h"
 
 #include "ui/UnitFormFtpDir.h"
-#include "utility/FTP.h"
+#include "utility/ftp/FTP.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

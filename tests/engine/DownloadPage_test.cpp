@@ -3,7 +3,7 @@
 #include "engine/TReviewPageDownloader.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QDir>
 #include <QProcess>

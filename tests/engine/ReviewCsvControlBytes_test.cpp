@@ -3,7 +3,7 @@
 
 #include "engine/TReviewContainer.h"
 #include "support/TestSupport.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QTemporaryDir>
 

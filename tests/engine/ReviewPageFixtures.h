@@ -2,7 +2,7 @@
 
 #include "platform/RawByteString.h"
 #include "support/TestSupport.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "platform/Exceptions.h"
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

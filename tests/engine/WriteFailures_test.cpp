@@ -9,7 +9,7 @@
 #include "platform/FileWriting.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
-#include "utility/StringUtility.h"
+#include "utility/files/StringUtility.h"
 
 #include <QDir>
 #include <QTemporaryDir>

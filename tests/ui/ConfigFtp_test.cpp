@@ -7,7 +7,7 @@
 #include "ui/UnitFormConfigFtp.h"
 #include "ui/UnitFormFtpDir.h"
 #include "ui/UnitFrameConfigFtp.h"
-#include "utility/FTP.h"
+#include "utility/ftp/FTP.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "ui/THeadlessPrompt.h"
 #include "ui/TQtPrompt.h"
 #include "ui/UnitFormFtpDir.h"
-#include "utility/FTP.h"
+#include "utility/ftp/FTP.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "ui/TkAppInfo.h"
 #include "ui/UnitFormAboutBox.h"
 #include "ui/UnitFormMain.h"
-#include "utility/Utility.Windows.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QAction>
 #include <QFile>

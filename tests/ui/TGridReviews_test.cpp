@@ -5,7 +5,7 @@
 #include "engine/TShopReview.h"
 #include "platform/CommaText.h"
 #include "support/TestSupport.h"
-#include "utility/Utility.Common.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "utility/StringUtility.h"
-#include "utility/Utility.Windows.h"
+#include "utility/files/StringUtility.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QUrl>
 

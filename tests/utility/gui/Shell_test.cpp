@@ -1,6 +1,6 @@
-#include "utility/FilesScopedEnv.h"
-#include "utility/StringUtility.h"
-#include "utility/Utility.Windows.h"
+#include "utility/files/FilesScopedEnv.h"
+#include "utility/files/StringUtility.h"
+#include "utility/system/Utility.Windows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,0 @@
-#include "utility/StringUtility.h"
-
-#include "utility/Utility.Windows.h"
-
-void TUtility::OpenWebSite(const QString &URL)
-{
-    Utility::Windows::TShell::OpenWebSite(URL);
-}

@@ -1,6 +1,0 @@
-#include "utility/StringUtility.h"
-
-Utility::VclUtils::ICursorHourGlassPtr TUtility::CreateCursorHourGlass(Utility::VclUtils::TCursor Cursor)
-{
-    return Utility::VclUtils::CreateCursorHourGlass(Cursor);
-}

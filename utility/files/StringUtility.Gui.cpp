@@ -1,0 +1,6 @@
+#include "utility/files/StringUtility.h"
+
+Utility::VclUtils::ICursorHourGlassPtr TUtility::CreateCursorHourGlass(Utility::VclUtils::TCursor Cursor)
+{
+    return Utility::VclUtils::CreateCursorHourGlass(Cursor);
+}
