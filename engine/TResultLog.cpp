@@ -7,7 +7,6 @@
 #include "utility/text/Utility.Common.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -17,10 +16,21 @@ constexpr unsigned short AnsiCodePage = 932;
 
 QStringList TResultLog::SplitLines(const QString &text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    // By hand rather than with a pattern: the pattern engine refuses a text
+    // holding a lone surrogate, which a damaged log can.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines += text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines += text.mid(start);
     return lines;
 }
 

@@ -28,6 +28,12 @@ TEST(ResultLog, DecodesByTheMarkOrAsCodePage932)
         {"break at the end adds no line", QByteArray("a\r\n"), {"a"}},
         {"empty lines inside stay", QByteArray("a\r\n\r\nb"), {"a", "", "b"}},
         {"empty file", QByteArray(), {}},
+        {"lone surrogate still splits",
+         QByteArray("\xFF\xFE"
+                    "a\0\n\0\0\xDB"
+                    "b\0",
+                    10),
+         {"a", QString(QChar(0xDB00)) + u'b'}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TResultLog::Decode(c.Bytes), c.Lines) << c.Name;
