@@ -3,8 +3,8 @@
 #include "engine/MarketplaceHosts.h"
 #include "engine/THttpUtility.h"
 #include "engine/TProxyServerConfig.h"
-#include "utility/net/CurlHandle.h"
 #include "utility/charset/MECSUtils.h"
+#include "utility/net/CurlHandle.h"
 #include "utility/text/Utility.Common.h"
 
 #include <curl/curl.h>
@@ -197,6 +197,15 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
 }
 
 } // namespace
+
+std::chrono::milliseconds TDownloadControl::ConfiguredTimeLimit()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VELLIQUA_REQUEST_TIME_LIMIT", &ok);
+    if (ok && seconds > 0)
+        return std::chrono::seconds(seconds);
+    return DefaultTimeLimit;
+}
 
 QString TReviewPageDownloader::Download(const QString &url, const TProxyServerConfig *proxy,
                                         const TDownloadControl &control)

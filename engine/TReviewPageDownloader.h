@@ -35,6 +35,10 @@ struct TDownloadControl
     // However slowly a server sends, one attempt ends after this long and
     // fails with a message that names the limit.
     static constexpr std::chrono::minutes DefaultTimeLimit{3};
+    // The limit a run uses: DefaultTimeLimit, or the whole seconds that
+    // VELLIQUA_REQUEST_TIME_LIMIT gives, so that tests of the whole program
+    // need not wait minutes for a server that trickles.
+    static std::chrono::milliseconds ConfiguredTimeLimit();
 
     std::function<bool()> IsCancelled;
     const ISystemProxyResolver *ProxyResolver = nullptr;

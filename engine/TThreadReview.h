@@ -42,7 +42,7 @@ public:
                   const TProxyServerConfig &proxyServerConfig, const QString &shopNumber,
                   TReviewSource::TSource reviewSource, TReviewType::TType reviewType,
                   std::chrono::milliseconds pageWait = DefaultPageWait,
-                  std::chrono::milliseconds requestTimeLimit = TDownloadControl::DefaultTimeLimit);
+                  std::chrono::milliseconds requestTimeLimit = TDownloadControl::ConfiguredTimeLimit());
     ~TThreadReview() override;
     Q_DISABLE_COPY_MOVE(TThreadReview)
 

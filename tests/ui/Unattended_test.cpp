@@ -542,6 +542,30 @@ TEST_F(ProgramRunTest, AFailedDownloadReplacesNoEarlierOutput)
     }
 }
 
+// A server that trickles its reply cannot hold an unattended run: each
+// attempt ends at the time limit (shortened here to a second) and the run
+// fails without touching the earlier output.
+TEST_F(ProgramRunTest, APageThatTricklesFailsTheRun)
+{
+    const QByteArray tricklePath = "/shop/4/666666_666666/1.0/";
+    const TestSupport::TFakeReply trickle = TestSupport::TFakeReply::Trickle(QByteArray(4096, 'x'), 200);
+    server.Script(tricklePath, {trickle, trickle, trickle});
+    QTemporaryDir outputDir;
+    const TEarlierOutput earlier(outputDir.path());
+    const QString log = outputDir.filePath(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram({SaveProject(tricklePath), QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
+                                 QStringLiteral("-h=") + earlier.Html, QStringLiteral("--log=") + log},
+                                {{QStringLiteral("VELLIQUA_REQUEST_TIME_LIMIT"), QStringLiteral("1")}});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    earlier.ExpectUnchanged();
+    const QStringList lines = LogLines(log);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("制限時間（1 秒）"))) << lines.join(u'\n').toStdString();
+}
+
 // Strips the template sections, as in a hand-written or older project file.
 void RemoveTemplateSections(const QString &projectFile)
 {
