@@ -4,6 +4,7 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TShopReviewHtmlMaker.h"
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ void WritePage(const QString &dir, const QString &fileName, const QString &text)
     const QByteArray temporary = QFile::encodeName(TemporaryPathOf(dir, fileName));
     TFileHandle file(CreateTemporary(temporary));
     if (file.Get() < 0)
-        throw EFCreateError(QStringLiteral(u"ファイル %1 を作成できません。%2").arg(path, SystemError(errno)));
+        throw EFCreateError(TWholeFileWriter::ErrorText(path, SystemError(errno)));
     // A replaced page keeps the permissions it had.
     struct stat old
     {
@@ -124,7 +125,7 @@ void WritePage(const QString &dir, const QString &fileName, const QString &text)
     if (written && closed)
         error = errno;
     ::unlink(temporary.constData());
-    throw EInOutError(QStringLiteral(u"ファイル %1 に書き込めません。%2").arg(path, SystemError(error)));
+    throw EInOutError(TWholeFileWriter::ErrorText(path, SystemError(error)));
 }
 
 bool IsProcessGone(qint64 pid)

@@ -394,12 +394,11 @@ unsigned short TReviewPageDownloader::ChooseCodePage(const QByteArray &body, con
 QString TReviewPageDownloader::Decode(const QByteArray &body, const QByteArray &contentType)
 {
     const RawByteString raw(body);
-    const unsigned short codePage = ChooseCodePage(body, contentType);
     // The page's own "charset=UTF-8" has always been read as it stands, a
     // byte-order mark included.
-    if (codePage == 65001 && DetectCodePage(raw) == 65001)
+    if (DetectCodePage(raw) == 65001)
         return UTF8ToUTF16(raw);
-    return Utility::Common::TStringUtils::ToUnicode(raw, codePage);
+    return Utility::Common::TStringUtils::ToUnicode(raw, ChooseCodePage(body, contentType));
 }
 
 QString TReviewPageDownloader::GetShopReviewUrl(const QString &shopNumber)
