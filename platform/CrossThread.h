@@ -17,21 +17,13 @@ template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&
     using R = std::invoke_result_t<F &>;
     if (QThread::currentThread() == context->thread())
         return fn();
-    std::exception_ptr failure;
     if constexpr (std::is_void_v<R>) {
-        QMetaObject::invokeMethod(
-            context,
-            [&] {
-                try {
-                    fn();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (failure)
-            std::rethrow_exception(failure);
+        CallOnThread(context, [&fn] {
+            fn();
+            return true;
+        });
     } else {
+        std::exception_ptr failure;
         std::optional<R> result;
         QMetaObject::invokeMethod(
             context,
