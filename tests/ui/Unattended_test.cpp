@@ -1,6 +1,7 @@
 #include "ui/UnitFormMain.h"
 
 #include "TMainWindowTest.h"
+#include "TProgramRun.h"
 #include "TScriptedPrompt.h"
 #include "TWatchdog.h"
 #include "engine/TAutoFile.h"
@@ -8,7 +9,6 @@
 #include "engine/TReviewHtml.h"
 #include "engine/TReviewPageDownloader.h"
 #include "support/FakeMarketplace.h"
-#include "support/FtpServer.h"
 #include "support/TestSupport.h"
 #include "ui/TGridReviews.h"
 
@@ -33,42 +33,6 @@
 namespace {
 
 using TKind = TScriptedPrompt::TKind;
-
-const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
-const QByteArray MissingPath = "/shop/4/999999_999999/1.0/";
-const QByteArray EmptyPath = "/shop/4/555555_555555/1.0/";
-const QByteArray Bom = "\xEF\xBB\xBF";
-const QRegularExpression ResultLine(QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
-
-QString ReviewAddress(const QByteArray &path)
-{
-    return QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(path);
-}
-
-QByteArray Page(const char *name)
-{
-    return TestSupport::ReadFileBytes(TestSupport::FixturePath(QStringLiteral("pages/") + QLatin1String(name)));
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// A log's lines, after checking that it is UTF-8 with BOM and CR LF only.
-QStringList LogLines(const QString &path)
-{
-    const QByteArray bytes = TestSupport::ReadFileBytes(path);
-    EXPECT_TRUE(bytes.startsWith(Bom)) << bytes.constData();
-    EXPECT_TRUE(bytes.endsWith("\r\n")) << bytes.constData();
-    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
-    QStringList lines = QString::fromUtf8(bytes.mid(Bom.size())).split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    return lines;
-}
 
 // ---- The log file ----
 
@@ -249,89 +213,6 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
 
 // ---- The real program, run as a batch script runs it ----
 
-struct TRun
-{
-    int ExitCode = -1;
-    QByteArray Output;
-};
-
-QString ProgramPath()
-{
-    return TestSupport::BinaryDir() + QStringLiteral("/app/velliqua");
-}
-
-// Runs without a display, as from cron: the program must pick its offscreen
-// platform itself.
-// extraEnv is set after that, e.g. a display to run on.
-TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir,
-                   const QMap<QString, QString> &extraEnv = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QLatin1String(name));
-    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
-        env.insert(it.key(), it.value());
-    env.insert(QStringLiteral("TMPDIR"), tempDir);
-    // Qt's runtime folder would otherwise default into the temporary folder.
-    const QString runtime = QFileInfo(tempDir).absolutePath() + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    TWatchdog watchdog("the program's unattended run");
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
-    process.waitForFinished(-1);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2, process.readAll()};
-}
-
-class ProgramRunTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << ProgramPath().toStdString();
-        ASSERT_TRUE(QDir().mkpath(TempDir()));
-        // Projects made here carry the shipped templates into the program.
-        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
-        server.SetPage(ShopPath, Page("shop_review_p1.html"));
-        server.SetPage(ShopPath + "?p=2", Page("shop_review_p2.html"));
-        server.SetPage(ShopPath + "?p=3", Page("shop_review_p3.html"));
-        server.SetPage(EmptyPath, Page("empty_review.html"));
-        ASSERT_TRUE(server.IsListening());
-    }
-
-    void TearDown() override { TReviewHtml::SetTemplateFolder(QString()); }
-
-    QString Path(const QString &name) const { return Dir.filePath(name); }
-    QString TempDir() const { return Dir.filePath(QStringLiteral("tmp")); }
-
-    QString SaveProject(const QByteArray &path, const std::function<void(TProject &)> &set = {})
-    {
-        TProject project;
-        project.ReviewUrl = ReviewAddress(path);
-        project.ProxyServerConfig.Use = true;
-        project.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
-        project.ProxyServerConfig.Port = server.Port();
-        if (set)
-            set(project);
-        const QString file = Path(QStringLiteral("project.QMK"));
-        project.SaveToFile(file);
-        return file;
-    }
-
-    TRun RunProgram(const QStringList &arguments, const QMap<QString, QString> &extraEnv = {})
-    {
-        return RunUnattended(ProgramPath(), arguments, TempDir(), extraEnv);
-    }
-
-    QTemporaryDir Dir;
-    TestSupport::TFakeMarketplace server;
-};
-
 TEST_F(ProgramRunTest, WritesCsvAndPagesAndLogsSuccess)
 {
     const QString project = SaveProject(ShopPath);
@@ -422,37 +303,6 @@ TEST_F(ProgramRunTest, AFailedRunWithoutLogEndsWithStatusOne)
     }
 }
 
-// Upload without an HTML folder: the pages go through a temporary folder,
-// which is gone afterwards.
-TEST_F(ProgramRunTest, UploadsThroughATemporaryFolder)
-{
-    QTemporaryDir root;
-    const QString user = QStringLiteral("shop");
-    const QString password = QStringLiteral("pw-for-tests");
-    TestSupport::TFtpServer ftpServer(root.path(), user, password);
-    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
-    const QString project = SaveProject(ShopPath, [&](TProject &p) {
-        p.FtpConfig.FIsUse = true;
-        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
-        p.FtpConfig.FPort = 21;
-        p.FtpConfig.FUser = user;
-        p.FtpConfig.FPassword = QStringLiteral("stored-but-overridden");
-        p.FtpConfig.FDirHtml = QStringLiteral("/");
-    });
-
-    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"),
-                                 QStringLiteral("--ftp-port=%1").arg(ftpServer.Port()), QStringLiteral("--ftp-pasv=1"),
-                                 QStringLiteral("--ftp-password=") + password});
-
-    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
-    const QStringList pages = QDir(root.path()).entryList({QStringLiteral("*.html")}, QDir::Files);
-    ASSERT_FALSE(pages.isEmpty());
-    EXPECT_GT(QFileInfo(QDir(root.path()).filePath(pages.first())).size(), 0);
-    EXPECT_TRUE(QDir(TempDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        << QDir(TempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
-    EXPECT_FALSE(run.Output.contains(password.toUtf8()));
-}
-
 TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
 {
     const QString project =
@@ -472,37 +322,6 @@ TEST_F(ProgramRunTest, GeneratedBatchScriptRunsTheProjectUnattended)
 }
 
 // ---- Failed runs replace nothing and say why ----
-
-// A CSV file and a page folder from an earlier run, to check that a failed
-// run leaves them byte for byte.
-struct TEarlierOutput
-{
-    explicit TEarlierOutput(const QString &dir)
-        : Csv(dir + QStringLiteral("/reviews.csv")), Html(dir + QStringLiteral("/html"))
-    {
-        QDir().mkpath(Html);
-        WriteBytes(Csv, "earlier csv\r\n");
-        WriteBytes(Html + QStringLiteral("/review1.html"), "<html>earlier page</html>");
-    }
-
-    void ExpectUnchanged() const
-    {
-        EXPECT_EQ(TestSupport::ReadFileBytes(Csv), QByteArray("earlier csv\r\n"));
-        EXPECT_EQ(QDir(Html).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("review1.html")});
-        EXPECT_EQ(TestSupport::ReadFileBytes(Html + QStringLiteral("/review1.html")),
-                  QByteArray("<html>earlier page</html>"));
-    }
-
-    QString Csv;
-    QString Html;
-};
-
-quint16 ClosedPort()
-{
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    return server.serverPort();
-}
 
 TEST_F(ProgramRunTest, AFailedDownloadReplacesNoEarlierOutput)
 {
@@ -618,43 +437,6 @@ TEST_F(ProgramRunTest, UnsoundPageOutputFailsTheRunBeforeAnyFile)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
         EXPECT_TRUE(lines[1].startsWith(c.message)) << lines[1].toStdString();
     }
-}
-
-// Nobody can answer the overwrite question in an unattended run: the upload
-// stops, and the log and the output say which file and what decides.
-TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
-{
-    QTemporaryDir root;
-    WriteBytes(root.filePath(QStringLiteral("review1.html")), "live page");
-    const QString user = QStringLiteral("shop");
-    const QString password = QStringLiteral("pw-for-tests");
-    TestSupport::TFtpServer ftpServer(root.path(), user, password);
-    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
-    const QString project = SaveProject(ShopPath, [&](TProject &p) {
-        p.FtpConfig.FIsUse = true;
-        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
-        p.FtpConfig.FPort = ftpServer.Port();
-        p.FtpConfig.FUser = user;
-        p.FtpConfig.FPassword = password;
-        p.FtpConfig.FDirHtml = QStringLiteral("/");
-        p.FtpConfig.FPassive = true;
-        p.FtpConfig.FIsOverride = true; // ask before overwriting
-    });
-    const QString log = Path(QStringLiteral("result.log"));
-
-    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
-
-    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
-    EXPECT_EQ(TestSupport::ReadFileBytes(root.filePath(QStringLiteral("review1.html"))), QByteArray("live page"));
-    const QStringList lines = LogLines(log);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
-    const QString reason = QStringLiteral("/review1.html はFTPサーバーに既に存在します。");
-    const QStringList named = lines.filter(reason);
-    ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(named[0].contains(QStringLiteral("--ftp-overwrite=0")));
-    EXPECT_TRUE(run.Output.contains(reason.toUtf8())) << run.Output.constData();
-    EXPECT_FALSE(run.Output.contains("question")) << run.Output.constData();
 }
 
 // Where no window system can start, the program says so and ends with a

@@ -1,0 +1,175 @@
+#pragma once
+
+// The real program run as a batch script runs it: without a display, against
+// the fake marketplace, with its own temporary folder; and the files such a
+// run leaves (its result log, its CSV and pages).
+
+#include "TWatchdog.h"
+#include "engine/TProject.h"
+#include "engine/TReviewHtml.h"
+#include "support/FakeMarketplace.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+inline const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
+inline const QByteArray MissingPath = "/shop/4/999999_999999/1.0/";
+inline const QByteArray EmptyPath = "/shop/4/555555_555555/1.0/";
+inline const QByteArray Bom = "\xEF\xBB\xBF";
+inline const QRegularExpression ResultLine(
+    QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
+
+inline QString ReviewAddress(const QByteArray &path)
+{
+    return QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(path);
+}
+
+inline QByteArray Page(const char *name)
+{
+    return TestSupport::ReadFileBytes(TestSupport::FixturePath(QStringLiteral("pages/") + QLatin1String(name)));
+}
+
+inline void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A log's lines, after checking that it is UTF-8 with BOM and CR LF only.
+inline QStringList LogLines(const QString &path)
+{
+    const QByteArray bytes = TestSupport::ReadFileBytes(path);
+    EXPECT_TRUE(bytes.startsWith(Bom)) << bytes.constData();
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << bytes.constData();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    QStringList lines = QString::fromUtf8(bytes.mid(Bom.size())).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+struct TRun
+{
+    int ExitCode = -1;
+    QByteArray Output;
+};
+
+inline QString ProgramPath()
+{
+    return TestSupport::BinaryDir() + QStringLiteral("/app/velliqua");
+}
+
+// Runs without a display, as from cron: the program must pick its offscreen
+// platform itself.
+// extraEnv is set after that, e.g. a display to run on.
+inline TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir,
+                   const QMap<QString, QString> &extraEnv = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+        env.insert(it.key(), it.value());
+    env.insert(QStringLiteral("TMPDIR"), tempDir);
+    // Qt's runtime folder would otherwise default into the temporary folder.
+    const QString runtime = QFileInfo(tempDir).absolutePath() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    TWatchdog watchdog("the program's unattended run");
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2, process.readAll()};
+}
+
+class ProgramRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << ProgramPath().toStdString();
+        ASSERT_TRUE(QDir().mkpath(TempDir()));
+        // Projects made here carry the shipped templates into the program.
+        TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));
+        server.SetPage(ShopPath, Page("shop_review_p1.html"));
+        server.SetPage(ShopPath + "?p=2", Page("shop_review_p2.html"));
+        server.SetPage(ShopPath + "?p=3", Page("shop_review_p3.html"));
+        server.SetPage(EmptyPath, Page("empty_review.html"));
+        ASSERT_TRUE(server.IsListening());
+    }
+
+    void TearDown() override { TReviewHtml::SetTemplateFolder(QString()); }
+
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+    QString TempDir() const { return Dir.filePath(QStringLiteral("tmp")); }
+
+    QString SaveProject(const QByteArray &path, const std::function<void(TProject &)> &set = {})
+    {
+        TProject project;
+        project.ReviewUrl = ReviewAddress(path);
+        project.ProxyServerConfig.Use = true;
+        project.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        project.ProxyServerConfig.Port = server.Port();
+        if (set)
+            set(project);
+        const QString file = Path(QStringLiteral("project.QMK"));
+        project.SaveToFile(file);
+        return file;
+    }
+
+    TRun RunProgram(const QStringList &arguments, const QMap<QString, QString> &extraEnv = {})
+    {
+        return RunUnattended(ProgramPath(), arguments, TempDir(), extraEnv);
+    }
+
+    QTemporaryDir Dir;
+    TestSupport::TFakeMarketplace server;
+};
+
+// A CSV file and a page folder from an earlier run, to check that a failed
+// run leaves them byte for byte.
+struct TEarlierOutput
+{
+    explicit TEarlierOutput(const QString &dir)
+        : Csv(dir + QStringLiteral("/reviews.csv")), Html(dir + QStringLiteral("/html"))
+    {
+        QDir().mkpath(Html);
+        WriteBytes(Csv, "earlier csv\r\n");
+        WriteBytes(Html + QStringLiteral("/review1.html"), "<html>earlier page</html>");
+    }
+
+    void ExpectUnchanged() const
+    {
+        EXPECT_EQ(TestSupport::ReadFileBytes(Csv), QByteArray("earlier csv\r\n"));
+        EXPECT_EQ(QDir(Html).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("review1.html")});
+        EXPECT_EQ(TestSupport::ReadFileBytes(Html + QStringLiteral("/review1.html")),
+                  QByteArray("<html>earlier page</html>"));
+    }
+
+    QString Csv;
+    QString Html;
+};
+
+inline quint16 ClosedPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
