@@ -27,8 +27,8 @@ inline const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
 inline const QByteArray MissingPath = "/shop/4/999999_999999/1.0/";
 inline const QByteArray EmptyPath = "/shop/4/555555_555555/1.0/";
 inline const QByteArray Bom = "\xEF\xBB\xBF";
-inline const QRegularExpression ResultLine(
-    QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
+inline const QRegularExpression
+    ResultLine(QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
 
 inline QString ReviewAddress(const QByteArray &path)
 {
@@ -75,7 +75,7 @@ inline QString ProgramPath()
 // platform itself.
 // extraEnv is set after that, e.g. a display to run on.
 inline TRun RunUnattended(const QString &program, const QStringList &arguments, const QString &tempDir,
-                   const QMap<QString, QString> &extraEnv = {})
+                          const QMap<QString, QString> &extraEnv = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
