@@ -1,7 +1,7 @@
 // links: velliqua_utility_library
 // The encoding detector and Base64 on 1 MB of review-like text.
-#include "utility/library/mail/Base64.h"
 #include "utility/charset/EncodeDetect.h"
+#include "utility/library/mail/Base64.h"
 #include "utility/text/Utility.Common.h"
 
 #include <benchmark/benchmark.h>

@@ -27,7 +27,7 @@ public:
 
     QDate ToDate() const;
     QDateTime ToDateTime() const; // local time
-    TDateTime DateOnly() const;  // the time of day dropped
+    TDateTime DateOnly() const;   // the time of day dropped
 
     friend constexpr bool operator==(TDateTime a, TDateTime b) { return a.FValue == b.FValue; }
     friend constexpr auto operator<=>(TDateTime a, TDateTime b) { return a.FValue <=> b.FValue; }

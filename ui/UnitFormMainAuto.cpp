@@ -11,8 +11,8 @@
 #include "platform/CommaText.h"
 #include "ui/TGridReviews.h"
 #include "ui/UnitFormMainControls.h"
-#include "utility/files/StringUtility.h"
 #include "utility/display/Utility.VclUtils.h"
+#include "utility/files/StringUtility.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -5,7 +5,8 @@
 
 TEST(TDateTime, CountsDaysFromTheZeroDay)
 {
-    struct Case {
+    struct Case
+    {
         QDate date;
         double value;
     };

@@ -2,8 +2,8 @@
 
 #include "platform/Exceptions.h"
 #include "utility/charset/MECSUtils.h"
-#include "utility/text/Utility.Common.h"
 #include "utility/system/Utility.Windows.h"
+#include "utility/text/Utility.Common.h"
 
 using Utility::Common::TStringUtils;
 

@@ -1,7 +1,7 @@
 #include "utility/files/StringUtility.h"
 
-#include "utility/library/mail/EMail.h"
 #include "utility/charset/MECSUtils.h"
+#include "utility/library/mail/EMail.h"
 
 // Kept apart from the other facade members so that only callers of the mail
 // functions link the mail unit.

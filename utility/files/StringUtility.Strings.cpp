@@ -1,8 +1,8 @@
 #include "utility/files/StringUtility.h"
 
 #include "platform/Exceptions.h"
-#include "utility/files/FileNamePart.h"
 #include "utility/charset/MECSUtils.h"
+#include "utility/files/FileNamePart.h"
 
 #include <algorithm>
 #include <memory>

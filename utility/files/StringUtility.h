@@ -8,9 +8,9 @@
 
 #include "platform/RawByteString.h"
 #include "platform/TDateTime.h"
-#include "utility/text/Utility.Common.h"
 #include "utility/display/Utility.VclUtils.h"
 #include "utility/system/Utility.Windows.h"
+#include "utility/text/Utility.Common.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "utility/ftp/FTP.h"
-#include "utility/ftp/FTP.Session.h"
 #include "utility/files/FileNamePart.h"
+#include "utility/ftp/FTP.Session.h"
 
 #include "platform/Exceptions.h"
 

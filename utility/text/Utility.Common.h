@@ -32,13 +32,13 @@ public:
 
     // The same for a TCodePage::Code.
     template <typename TCode>
-        requires std::is_enum_v<TCode>
+    requires std::is_enum_v<TCode>
     static QString ToUnicode(const RawByteString &S, TCode CodePage)
     {
         return ToUnicode(S, static_cast<unsigned short>(CodePage));
     }
     template <typename TCode>
-        requires std::is_enum_v<TCode>
+    requires std::is_enum_v<TCode>
     static RawByteString UnicodeToAnsi(const QString &S, TCode CodePage)
     {
         return UnicodeToAnsi(S, static_cast<unsigned short>(CodePage));
@@ -82,7 +82,7 @@ public:
     // Org unchanged when a conversion is impossible.
     static RawByteString AnsiToAnsi(const RawByteString &Org, unsigned short FromCodePage, unsigned short ToCodePage);
     template <typename TCode>
-        requires std::is_enum_v<TCode>
+    requires std::is_enum_v<TCode>
     static RawByteString AnsiToAnsi(const RawByteString &Org, TCode FromCodePage, TCode ToCodePage)
     {
         return AnsiToAnsi(Org, static_cast<unsigned short>(FromCodePage), static_cast<unsigned short>(ToCodePage));
@@ -118,5 +118,5 @@ public:
 } // namespace Utility::Common
 
 #include "utility/text/Utility.Common.CodePage.h"
-#include "utility/text/Utility.Common.Regex.h"
 #include "utility/text/Utility.Common.Misc.h"
+#include "utility/text/Utility.Common.Regex.h"

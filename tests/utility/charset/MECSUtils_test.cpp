@@ -3,8 +3,8 @@
 
 #include "utility/charset/MECSUtils.h"
 
-#include "utility/charset/CodePagesTestText.h"
 #include "support/TestSupport.h"
+#include "utility/charset/CodePagesTestText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "utility/files/StringUtility.h"
 #include "utility/display/Utility.VclUtils.h"
+#include "utility/files/StringUtility.h"
 
 #include <QCursor>
 #include <QGuiApplication>

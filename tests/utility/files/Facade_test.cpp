@@ -1,8 +1,8 @@
 #include "platform/Exceptions.h"
 #include "support/TestSupport.h"
-#include "utility/library/mail/EMail.h"
 #include "utility/charset/MECSUtils.h"
 #include "utility/files/StringUtility.h"
+#include "utility/library/mail/EMail.h"
 
 #include <QBuffer>
 #include <QFile>

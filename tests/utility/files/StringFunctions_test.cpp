@@ -1,6 +1,6 @@
 #include "platform/Exceptions.h"
-#include "utility/ftp/FTP.h"
 #include "utility/files/StringUtility.h"
+#include "utility/ftp/FTP.h"
 
 #include <QRegularExpression>
 

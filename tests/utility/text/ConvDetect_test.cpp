@@ -4,8 +4,8 @@
 #include "platform/Exceptions.h"
 #include "utility/text/Utility.Common.h"
 
-#include "utility/charset/CodePagesTestText.h"
 #include "support/TestSupport.h"
+#include "utility/charset/CodePagesTestText.h"
 
 #include <QBuffer>
 #include <QFile>

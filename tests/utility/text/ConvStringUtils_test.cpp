@@ -4,8 +4,8 @@
 #include "utility/charset/MECSUtils.h"
 #include "utility/text/Utility.Common.h"
 
-#include "utility/charset/CodePagesTestText.h"
 #include "support/TestSupport.h"
+#include "utility/charset/CodePagesTestText.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
 #include "utility/library/mail/EMail.h"
 
+#include "utility/charset/MECSUtils.h"
 #include "utility/library/mail/Base64.h"
 #include "utility/library/mail/EMail.Private.h"
-#include "utility/charset/MECSUtils.h"
 #include "utility/text/Utility.Common.h"
 
 #include <QDateTime>
