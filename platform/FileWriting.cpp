@@ -2,6 +2,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -53,4 +56,31 @@ void WriteWholeFile(const QString &fileName, const QByteArray &bytes, const TFil
     TWholeFileWriter writer(fileName, options);
     writer.Write(bytes);
     writer.Commit();
+}
+
+QString ReadErrorText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("ファイル %1 を読み込めません: %2").arg(fileName, reason);
+}
+
+QByteArray ReadWholeFile(const QString &fileName, TFileReadError error)
+{
+    const auto fail = [&](const QString &reason) {
+        const QString text = ReadErrorText(fileName, reason);
+        if (error == TFileReadError::InOutError)
+            throw EInOutError(text);
+        throw EFOpenError(text);
+    };
+    if (fileName.isEmpty())
+        fail(QStringLiteral("No file name"));
+    // A folder opens, and reads as nothing.
+    if (QFileInfo(fileName).isDir())
+        fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+    return bytes;
 }

@@ -63,3 +63,19 @@ private:
 
 // Writes bytes as the whole of fileName; see TWholeFileWriter.
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes, const TFileWriteOptions &options = {});
+
+// What a failed whole-file read raises, so that callers keep catching what
+// they did.
+enum class TFileReadError
+{
+    OpenError,  // EFOpenError
+    InOutError, // EInOutError
+};
+
+// The whole of fileName. A file that cannot be opened or read (a folder, a
+// missing file, a read error) raises the class asked for, with one text that
+// names the file and carries the system's reason.
+QByteArray ReadWholeFile(const QString &fileName, TFileReadError error = TFileReadError::OpenError);
+
+// The text of every failure to read fileName.
+QString ReadErrorText(const QString &fileName, const QString &reason);

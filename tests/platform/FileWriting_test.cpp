@@ -156,4 +156,35 @@ TEST_F(WholeFileWriter, TheTextIsJapaneseAndNamesTheFileAndTheReason)
               QStringLiteral("ファイル /p/a.csv を書き込めません: No space left on device"));
 }
 
+TEST(ReadWholeFile, ReadsEveryByteOrRaisesTheChosenClassNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bytes.bin"));
+    const QByteArray bytes("a\0b\r\n\xEF\xBB\xBF", 8);
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath(QStringLiteral("missing.txt"))},
+        {"folder", dir.path()},
+        {"no name", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadWholeFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ファイル %1 を読み込めません: ").arg(c.path)))
+                << e.Message().toStdString();
+        }
+        EXPECT_THROW(ReadWholeFile(c.path, TFileReadError::InOutError), EInOutError);
+    }
+}
+
 } // namespace
