@@ -1,7 +1,7 @@
 #include "engine/TReviewContainer.h"
 
 #include "platform/Exceptions.h"
-#include "platform/FileWriting.h"
+#include "platform/TStagedFiles.h"
 #include "utility/text/Utility.Common.h"
 
 namespace {
@@ -10,19 +10,28 @@ namespace {
 // no shift states, so chunk borders cannot change the bytes.
 constexpr qsizetype ChunkChars = 256 * 1024;
 
-void WriteChunk(TWholeFileWriter &file, const QString &text)
+void WriteChunk(TStagedFiles::TFile &file, const QString &text)
 {
     file.Write(Utility::Common::TStringUtils::UnicodeToAnsi(text, 0).bytes);
 }
 
 } // namespace
 
-void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, qsizetype count,
-                                const std::function<QString(qsizetype)> &row)
+void TReviewContainer::SaveToCsv(const QString &fileName) const
 {
-    TFileWriteOptions options;
-    options.createError = TFileWriteOptions::CreateError;
-    TWholeFileWriter file(fileName, options);
+    TStagedFiles output;
+    PrepareCsv(fileName, output);
+    output.Commit();
+}
+
+void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, qsizetype count,
+                                const std::function<QString(qsizetype)> &row, TStagedFiles &output)
+{
+    // A CSV file is kept, not written again by the next run: it goes to disk
+    // before it replaces the old one.
+    TStagedFileOptions options;
+    options.sync = true;
+    TStagedFiles::TFile &file = output.Create(fileName, options);
 
     const QString lineEnd = QStringLiteral("\r\n");
     QString chunk;
@@ -37,5 +46,5 @@ void TReviewContainer::WriteCsv(const QString &fileName, const QString &header, 
         }
     }
     WriteChunk(file, chunk);
-    file.Commit();
+    file.Close();
 }

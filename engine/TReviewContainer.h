@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class TStagedFiles;
+
 // The reviews of one kind, in page order, with the start of the period the
 // user asked for. Whoever receives a new container owns it.
 class TReviewContainer
@@ -29,15 +31,28 @@ public:
     virtual bool IsEmpty() const = 0;
     virtual int GetCount() const = 0;
     virtual void Resize(int n) = 0;
-    // Replaces the file; throws EFCreateError when it cannot be created and
-    // EInOutError when it cannot be written.
-    virtual void SaveToCsv(const QString &fileName) const = 0;
+    // Replaces the file whole; throws EFCreateError when it cannot be created
+    // and EInOutError when it cannot be written.
+    void SaveToCsv(const QString &fileName) const;
+    // Prepares the CSV file in output, which puts it in place at its commit.
+    virtual void PrepareCsv(const QString &fileName, TStagedFiles &output) const = 0;
     virtual std::unique_ptr<TReviewHtmlMakerBase> CreateHtmlMaker(const TReviewTemplates &templates, int reviewsPerPage,
                                                                   const QString &fileNamePattern) const = 0;
     virtual void SetPeriodDate(TDateTime date) = 0;
     virtual bool IsBeyondPeriod() const = 0;
-    virtual void SaveToHtml(const QString &folder, const TReviewTemplates &templates, QStringList &paths,
-                            int reviewsPerPage) const = 0;
+    // Writes the pages, replacing all of them or none; paths receives the
+    // written files in page order (none when the save fails).
+    void SaveToHtml(const QString &folder, const TReviewTemplates &templates, QStringList &paths,
+                    int reviewsPerPage) const
+    {
+        SaveReviewsToHtml(*this, folder, templates, paths, reviewsPerPage);
+    }
+    // Prepares the pages in output; paths receives the files they become.
+    void PrepareHtml(const QString &folder, const TReviewTemplates &templates, QStringList &paths, int reviewsPerPage,
+                     TStagedFiles &output) const
+    {
+        PrepareReviewsHtml(*this, folder, templates, paths, reviewsPerPage, output);
+    }
 
     // Calendar-day comparison: the same day never counts as before, whatever
     // the times; a period start of 0 puts no dated review before it.
@@ -47,10 +62,10 @@ public:
     }
 
 protected:
-    // Writes the header and rows(0 .. count-1) in the CSV code page, each line
-    // ending with CR LF, atomically.
+    // Prepares the header and rows(0 .. count-1) in the CSV code page, each
+    // line ending with CR LF.
     static void WriteCsv(const QString &fileName, const QString &header, qsizetype count,
-                         const std::function<QString(qsizetype)> &row);
+                         const std::function<QString(qsizetype)> &row, TStagedFiles &output);
 };
 
 template <class T> class TReviewContainerT final : public TReviewContainer
@@ -66,10 +81,11 @@ public:
     int GetCount() const override { return static_cast<int>(Reviews.size()); }
     void Resize(int n) override { Reviews.resize(static_cast<std::size_t>(std::max(n, 0))); }
 
-    void SaveToCsv(const QString &fileName) const override
+    void PrepareCsv(const QString &fileName, TStagedFiles &output) const override
     {
-        WriteCsv(fileName, TReviewColumns<T>::CsvHeader(), static_cast<qsizetype>(Reviews.size()),
-                 [this](qsizetype i) { return TReviewColumns<T>::CsvRow(Reviews[static_cast<std::size_t>(i)]); });
+        WriteCsv(
+            fileName, TReviewColumns<T>::CsvHeader(), static_cast<qsizetype>(Reviews.size()),
+            [this](qsizetype i) { return TReviewColumns<T>::CsvRow(Reviews[static_cast<std::size_t>(i)]); }, output);
     }
 
     std::unique_ptr<TReviewHtmlMakerBase> CreateHtmlMaker(const TReviewTemplates &templates, int reviewsPerPage,
@@ -83,12 +99,6 @@ public:
     bool IsBeyondPeriod() const override
     {
         return Reviews.empty() || IsBeforePeriod(Reviews.back().ReviewDay, PeriodStartDate);
-    }
-
-    void SaveToHtml(const QString &folder, const TReviewTemplates &templates, QStringList &paths,
-                    int reviewsPerPage) const override
-    {
-        SaveReviewsToHtml(*this, folder, templates, paths, reviewsPerPage);
     }
 
     std::vector<T> GetReviewsInPeriod() const

@@ -14,6 +14,7 @@
 class TReviewContainer;
 class TReviewHtmlMakerBase;
 class TShopReview;
+class TStagedFiles;
 class TProductReview;
 
 // One review kind's templates: key to template text, in ascending key order.
@@ -31,10 +32,15 @@ std::unique_ptr<TReviewHtmlMakerBase> CreateReviewHtmlMaker(const TReviewTemplat
 // without its whole-page template.
 void CheckHtmlOutput(const QString &folder, const TReviewTemplates &templates);
 
-// Writes the container's pages into folder, one file per page; paths receives
-// the written files in page order. Each page replaces the old one whole: it is
-// written to a hidden temporary file in the folder (see
-// IsHtmlPageTemporaryFile) and renamed over the page.
+// Prepares the container's pages in output, one file per page in folder;
+// paths receives, in page order, the files the pages become once output is
+// committed.
+void PrepareReviewsHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
+                        QStringList &paths, int reviewsPerPage, TStagedFiles &output);
+
+// Writes the container's pages into folder, one file per page, replacing all
+// of them or none (see TStagedFiles); paths receives the written files in page
+// order, and nothing when the save fails.
 void SaveReviewsToHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
                        QStringList &paths, int reviewsPerPage);
 

@@ -247,19 +247,25 @@ TEST(HtmlMaker, MissingFolderFailsTheFirstWrite)
     EXPECT_TRUE(paths.isEmpty());
 }
 
-TEST(HtmlMaker, AFailedPageKeepsThePagesWrittenBefore)
+TEST(HtmlMaker, AFailedPageReplacesNoPage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"review1.html", "review2.html"}) {
+        QFile page(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("earlier");
+    }
     // Only pages after the first render the link, whose parameter is malformed.
     TTemplates templates = Whole(QStringLiteral("<#PAGELINKPREV>x"));
     templates[QStringLiteral(u"ナビゲート 前へのリンク")] = QStringLiteral("<#PAGELINKPREVURL v=%zz>");
     const TShopReviewContainer container(ShopReviews(31));
-    QStringList paths;
+    QStringList paths{QStringLiteral("stale")};
     EXPECT_THROW(container.SaveToHtml(dir.path(), templates, paths, 15), EConvertError);
-    ASSERT_EQ(paths, QStringList{dir.filePath(QStringLiteral("review1.html"))});
-    EXPECT_EQ(TestSupport::ReadFileBytes(paths[0]), QByteArray("x"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("review2.html"))));
+    EXPECT_TRUE(paths.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("review1.html"), QStringLiteral("review2.html")}));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.filePath(QStringLiteral("review1.html"))), QByteArray("earlier"));
 }
 
 TEST(HtmlMaker, NulInAReviewDoesNotCutThePage)

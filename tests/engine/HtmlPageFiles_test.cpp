@@ -208,4 +208,19 @@ TEST(HtmlPageFiles, UnsoundOutputIsRefusedBeforeAnyFileIsWritten)
     }
 }
 
+TEST(HtmlPageFiles, APageSizeOfOneGivesEachReviewItsOwnPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TShopReviewContainer container(Reviews(3, QStringLiteral("x"), 1));
+    QStringList paths;
+    container.SaveToHtml(dir.path(), Templates(), paths, 1);
+    ASSERT_EQ(paths,
+              (QStringList{dir.filePath(QStringLiteral("review1.html")), dir.filePath(QStringLiteral("review2.html")),
+                           dir.filePath(QStringLiteral("review3.html"))}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TestSupport::ReadFileBytes(paths[i]),
+                  QStringLiteral("<html><p>r%1:x</p></html>").arg(i + 1).toUtf8());
+}
+
 } // namespace

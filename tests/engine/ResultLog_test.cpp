@@ -59,6 +59,54 @@ TEST(ResultLog, AppendPutsResultsOnTopAndWarningsAtTheEnd)
                                           "Error 2024/01/02-03:00:00\r\n"));
 }
 
+// Whatever the file held (nothing, another encoding, other line ends), it is
+// written back as UTF-8 with its mark and CR LF after every line.
+TEST(ResultLog, AppendWritesUtf8WithAMarkAndCrLf)
+{
+    QTemporaryDir dir;
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(u"成功\n警告"), 2 * 5);
+    const struct
+    {
+        const char *Name;
+        QByteArray Before; // empty: no file
+        QString Text;
+        bool AtTop;
+        QByteArray After;
+    } cases[] = {
+        {"no file, on top", {}, "Success 1", true, mark + "Success 1\r\n"},
+        {"no file, appended; a break at the end adds no line",
+         {},
+         QStringLiteral(u"一行目\r\n二行目\n"),
+         false,
+         mark + QStringLiteral(u"一行目\r\n二行目\r\n").toUtf8()},
+        {"UTF-16 with LF, appended at CR breaks", utf16, "a\rb", false,
+         mark + QStringLiteral(u"成功\r\n警告\r\na\r\nb\r\n").toUtf8()},
+        {"UTF-8 with mark, on top", mark + "Error 1\r\nwarn\r\n", "Success 2", true,
+         mark + "Success 2\r\nError 1\r\nwarn\r\n"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString log = dir.filePath(QStringLiteral("log%1.txt").arg(++n));
+        if (!c.Before.isEmpty()) {
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Before);
+        }
+        TResultLog::Append(log, c.Text, c.AtTop);
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.After);
+    }
+}
+
+TEST(ResultLog, ALogThatCannotBeWrittenRaises)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(TResultLog::Append(dir.filePath("missing/log.txt"), "x", true), EFCreateError);
+}
+
 TEST(ResultLog, AMissingLogHasNoLinesAndAnUnreadableOneRaises)
 {
     QTemporaryDir dir;
