@@ -33,9 +33,9 @@ bool IsUnattended(int argc, char **argv)
 
 // An unattended run started where no display exists (cron, a service) runs
 // on Qt's offscreen platform instead of failing to start.
-void ChoosePlatform(int argc, char **argv)
+void ChoosePlatform(bool unattended)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay() && IsUnattended(argc, argv))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay() && unattended)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
@@ -51,18 +51,48 @@ bool CanStartWindowSystem()
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || HasDisplay();
 }
 
+void PrintQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+}
+
+// Qt's notes for developers, such as the offscreen platform's "does not
+// support propagateSizeHints()". A scheduled run mails every line of its
+// standard error to the merchant, so an unattended run leaves them out; the
+// program's own messages do not go through Qt's log and stay.
+bool IsQtChatter(QtMsgType type)
+{
+    return type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg;
+}
+
 // While the application object starts: Qt aborts (status 134) when no window
 // system comes up, for instance with a display that does not answer. The
 // program ends with a message and status 1 instead.
-void StartupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+[[noreturn]] void EndForWantOfADisplay(const QString &message)
 {
-    if (type != QtFatalMsg) {
-        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
-        std::fprintf(stderr, "%s\n", text.constData());
-        return;
-    }
     THeadlessPrompt().ShowError(nullptr, NoDisplayMessage() + u'\n' + message);
     std::_Exit(1);
+}
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg)
+        EndForWantOfADisplay(message);
+    PrintQtMessage(type, context, message);
+}
+
+void UnattendedMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!IsQtChatter(type))
+        PrintQtMessage(type, context, message);
+}
+
+void UnattendedStartupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg)
+        EndForWantOfADisplay(message);
+    UnattendedMessageHandler(type, context, message);
 }
 
 std::shared_ptr<IPrompt> MakePrompt()
@@ -83,15 +113,16 @@ struct TCurlGlobal
 
 int main(int argc, char **argv)
 {
-    ChoosePlatform(argc, argv);
+    const bool unattended = IsUnattended(argc, argv);
+    ChoosePlatform(unattended);
     if (!CanStartWindowSystem()) {
         THeadlessPrompt().ShowError(nullptr, NoDisplayMessage());
         return 1;
     }
     TCurlGlobal curl;
-    qInstallMessageHandler(StartupMessageHandler);
+    qInstallMessageHandler(unattended ? UnattendedStartupMessageHandler : StartupMessageHandler);
     QApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(unattended ? UnattendedMessageHandler : nullptr);
     QApplication::setApplicationName(QStringLiteral("Velliqua"));
     QApplication::setWindowIcon(LoadProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("velliqua")); // the installed menu entry
