@@ -211,15 +211,8 @@ void TFormMain::ShowWarning(const QString &message)
     // A warning while the unattended download runs is a failure of that download.
     if (AutoFile && ThreadReview)
         FAutoDownloadFailed = true;
-    if (IsLoggingWarnings()) {
-        try {
-            AppendLog(AutoFile->GetLogFileName(), message, false);
-            return;
-        } catch (const Exception &e) {
-            // A log that cannot be written must not swallow the warning.
-            FPrompt->ShowWarning(this, e.Message());
-        }
-    }
+    if (LogWarning(message))
+        return;
     FPrompt->ShowWarning(this, message);
     ShowStatus(message);
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -79,8 +80,9 @@ public:
     QString GetProjectFileName() const { return ProjectFileName; }
     const QStringList &GetHtmlFiles() const { return HtmlFiles; }
     bool SaveCsv(const QString &fileName);
-    // Takes the container and frees it, also when the save fails; paths holds
-    // the pages written, those before a failure included.
+    // Takes the container and frees it, also when the save fails. The pages
+    // replace the old ones all together or not at all; paths holds the pages
+    // written, none after a failure.
     bool SaveHtml(const QString &folder, std::unique_ptr<TReviewContainer> container,
                   const std::map<QString, QString> &templates, QStringList &paths, int reviewsPerPage);
     std::map<QString, QString> GetTemplates() const;
@@ -99,11 +101,8 @@ public:
     void ApplyAutoFileToForm(const TAutoFile &options);
     bool StartAuto(const TAutoFile &options);
     bool RunAutoTasks();
-    void WriteLog(bool success);
-    // Adds text to a log file kept as UTF-8 with BOM and CR LF line ends: at
-    // the top as one line, or at the end one line per line of the text.
-    // Throws EFOpenError or EFCreateError when the file cannot be read or written.
-    static void AppendLog(const QString &fileName, const QString &text, bool atTop);
+    // Puts the result line on top of the log; throws when it cannot.
+    static void WriteLog(const QString &fileName, bool success);
 
     TProject &GetProject() const { return *Project; }
     TGridReviews *GetCurrentGrid() const { return CurrentGrid; }
@@ -227,9 +226,13 @@ private:
     void ConnectCommands();
     void SaveProjectTo(const QString &fileName);
     // Unattended run (UnitFormMainAuto.cpp).
+    void StartUnattended(const TAutoFile &options);
+    std::optional<QString> WarningLogFileName() const;
     bool IsLoggingWarnings() const;
+    // True when the warning went to the run's log.
+    bool LogWarning(const QString &message);
     void FinishAutoRun();
-    void EndUnattendedFailure();
+    void EndAutoRun(const TAutoFile &options, bool result);
 
     bool ProjectFtpInUse() const;
     // Runs work, reporting any error through the warning routine instead of
@@ -248,6 +251,9 @@ private:
     QString FStatusText;
     QStringList HtmlFiles;
     std::unique_ptr<TAutoFile> AutoFile;
+    // The log of the unattended run being started, which takes the warnings
+    // of what keeps it from starting.
+    std::optional<QString> FStartingRunLog;
     QStringList FArguments;
     bool FExitOnAutoFailure = false;
     // The download of the unattended run reported a failure.

@@ -9,6 +9,7 @@
 #include "engine/TReviewContainerHtml.h"
 #include "engine/TReviewHtmlMaker.h"
 #include "platform/CommaText.h"
+#include "platform/TStagedFiles.h"
 #include "ui/TGridReviews.h"
 #include "ui/UnitFormMainControls.h"
 #include "utility/display/Utility.VclUtils.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 
@@ -38,15 +40,36 @@ void TFormMain::OnFirstIdle()
         // Without a project no option counts, "-a" included.
         if (options.GetProjectFileName().isEmpty())
             return;
-        if (!LoadProject(options.GetProjectFileName())) {
-            if (options.IsAutoRun())
-                EndUnattendedFailure();
+        if (options.IsAutoRun())
+            StartUnattended(options);
+        else if (LoadProject(options.GetProjectFileName()))
+            ApplyAutoFileToForm(options);
+    });
+}
+
+// A run that cannot start ends as a failed one: with a log, its reason and an
+// error line go there, so that the log's first line never tells of an
+// earlier run instead.
+void TFormMain::StartUnattended(const TAutoFile &options)
+{
+    if (options.HasLogFileName())
+        FStartingRunLog = options.GetLogFileName();
+    bool started = false;
+    Guarded([&] {
+        // A project that is not there is no empty project to run.
+        const QString project = options.GetProjectFileName();
+        if (!QFileInfo::exists(project)) {
+            ShowWarning(QStringLiteral("プロジェクトファイルが見つかりません。\n") + project);
             return;
         }
+        if (!LoadProject(project))
+            return;
         ApplyAutoFileToForm(options);
-        if (options.IsAutoRun() && !StartAuto(options))
-            EndUnattendedFailure();
+        started = StartAuto(options);
     });
+    FStartingRunLog.reset();
+    if (!started)
+        EndAutoRun(options, false);
 }
 
 void TFormMain::ApplyAutoFileToForm(const TAutoFile &options)
@@ -82,9 +105,9 @@ void TFormMain::ApplyAutoFileToForm(const TAutoFile &options)
 
 bool TFormMain::StartAuto(const TAutoFile &options)
 {
-    // The query is checked before the options are held, so that its warning
-    // is a box; the options are held before the run starts, so that no report
-    // of a quick run (its end included) can arrive while they are missing.
+    // The options are held only once the query is sound, and before the run
+    // starts, so that no report of a quick run (its end included) can arrive
+    // while they are missing.
     if (ThreadReview || !ValidateQuery()) {
         AutoFile.reset();
         return false;
@@ -103,9 +126,33 @@ bool TFormMain::StartAuto(const TAutoFile &options)
     return started;
 }
 
+// The log that warnings go to instead of a box: that of the unattended run
+// that is starting or running, when it names one.
+std::optional<QString> TFormMain::WarningLogFileName() const
+{
+    if (AutoFile && AutoFile->IsAutoRun() && AutoFile->HasLogFileName())
+        return AutoFile->GetLogFileName();
+    return FStartingRunLog;
+}
+
 bool TFormMain::IsLoggingWarnings() const
 {
-    return AutoFile && AutoFile->IsAutoRun() && AutoFile->HasLogFileName();
+    return WarningLogFileName().has_value();
+}
+
+bool TFormMain::LogWarning(const QString &message)
+{
+    const std::optional<QString> log = WarningLogFileName();
+    if (!log)
+        return false;
+    try {
+        TResultLog::Append(*log, message, false);
+        return true;
+    } catch (const Exception &e) {
+        // A log that cannot be written must not swallow the warning.
+        FPrompt->ShowWarning(this, e.Message());
+    }
+    return false;
 }
 
 void TFormMain::FinishAutoRun()
@@ -120,27 +167,28 @@ void TFormMain::FinishAutoRun()
         ShowWarning(QStringLiteral("レビューの取得に失敗したため、ファイルの保存とアップロードを行いませんでした。"));
     else
         Guarded([&] { result = RunAutoTasks(); });
-    const bool hasLog = AutoFile->HasLogFileName();
+    const TAutoFile options = *AutoFile;
+    AutoFile.reset();
+    EndAutoRun(options, result);
+}
+
+void TFormMain::EndAutoRun(const TAutoFile &options, bool result)
+{
+    const bool hasLog = options.HasLogFileName();
     if (hasLog) {
         try {
-            WriteLog(result);
+            WriteLog(options.GetLogFileName(), result);
         } catch (const Exception &e) {
             // Nobody may read the log: the failure must show and count.
             result = false;
             FPrompt->ShowWarning(this, e.Message());
         }
     }
-    AutoFile.reset();
     if (!result)
         FExitCode = 1;
+    // A run with a log has told its result; without a display nobody could
+    // answer the window.
     if (result || hasLog || FExitOnAutoFailure)
-        close();
-}
-
-void TFormMain::EndUnattendedFailure()
-{
-    FExitCode = 1;
-    if (FExitOnAutoFailure)
         close();
 }
 
@@ -158,32 +206,35 @@ bool TFormMain::RunAutoTasks()
                 CheckPageTemplate(GetTemplates());
         }))
         return false;
-    if (options.HasCsvFileName() && !SaveCsv(options.GetCsvFileName()))
+    // The local files are prepared first and put in place only when all of
+    // them are ready: a run that fails on the way replaces none.
+    TStagedFiles output;
+    QStringList paths;      // this run's pages; the window's own list stays as it is
+    ITempDirectoryPtr temp; // the pages of an upload without a page folder; removed with the run's tasks
+    const auto preparePages = [&](const QString &folder) {
+        CurrentGrid->GetReviews()->PrepareHtml(folder, GetTemplates(), paths, GetReviewCount(), output);
+    };
+    const bool written = Guarded([&] {
+        if (options.HasCsvFileName())
+            CurrentGrid->GetReviews()->PrepareCsv(options.GetCsvFileName(), output);
+        if (options.HasHtmlDir()) {
+            preparePages(options.GetHtmlDir());
+        } else if (options.IsFtpUpload()) {
+            temp = TUtility::CreateTempDirectory(false);
+            preparePages(temp->GetPath());
+        }
+        output.Commit();
+    });
+    if (!written)
         return false;
-    QStringList paths; // this run's pages; the window's own list stays as it is
-    if (options.HasHtmlDir() &&
-        !SaveHtml(options.GetHtmlDir(), CurrentGrid->GetReviews(), GetTemplates(), paths, GetReviewCount()))
-        return false;
-    if (options.IsFtpUpload()) {
-        // Removed when the upload ends, whatever its outcome.
-        const ITempDirectoryPtr temp = TUtility::CreateTempDirectory(false);
-        if (!options.HasHtmlDir() &&
-            !SaveHtml(temp->GetPath(), CurrentGrid->GetReviews(), GetTemplates(), paths, GetReviewCount()))
-            return false;
-        if (!UploadHtml(paths))
-            return false;
-    }
-    return true;
+    if (options.HasCsvFileName())
+        ShowStatus(QStringLiteral("CSVファイルに保存しました。"));
+    return !options.IsFtpUpload() || UploadHtml(paths);
 }
 
-void TFormMain::WriteLog(bool success)
+void TFormMain::WriteLog(const QString &fileName, bool success)
 {
     const QString line = QString::fromLatin1(success ? "Success " : "Error ") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd-HH:mm:ss"));
-    AppendLog(AutoFile->GetLogFileName(), line, true);
-}
-
-void TFormMain::AppendLog(const QString &fileName, const QString &text, bool atTop)
-{
-    TResultLog::Append(fileName, text, atTop);
+    TResultLog::Append(fileName, line, true);
 }

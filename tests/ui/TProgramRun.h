@@ -10,6 +10,7 @@
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,28 @@ inline const QByteArray EmptyPath = "/shop/4/555555_555555/1.0/";
 inline const QByteArray Bom = "\xEF\xBB\xBF";
 inline const QRegularExpression
     ResultLine(QStringLiteral("^(Success|Error) \\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}$"));
+
+// The time now without its fraction of a second, as a result line gives it:
+// the earliest stamp that a run starting now can write.
+inline QDateTime WholeSecondNow()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return now;
+}
+
+// A result line is exactly the word, a blank and the local time of the run's
+// end as yyyy/MM/dd-HH:mm:ss; that time lies between from and to, taken
+// before and after the run.
+inline void ExpectResultLine(const QString &line, const QString &word, const QDateTime &from, const QDateTime &to)
+{
+    ASSERT_TRUE(ResultLine.match(line).hasMatch()) << line.toStdString();
+    ASSERT_TRUE(line.startsWith(word + u' ')) << line.toStdString();
+    const QDateTime at = QDateTime::fromString(line.mid(word.size() + 1), QStringLiteral("yyyy/MM/dd-HH:mm:ss"));
+    ASSERT_TRUE(at.isValid()) << line.toStdString();
+    EXPECT_LE(from, at) << line.toStdString() << " before " << from.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(at, to) << line.toStdString() << " after " << to.toString(Qt::ISODate).toStdString();
+}
 
 inline QString ReviewAddress(const QByteArray &path)
 {
@@ -63,7 +86,8 @@ inline QStringList LogLines(const QString &path)
 struct TRun
 {
     int ExitCode = -1;
-    QByteArray Output;
+    QByteArray Output; // standard output, then standard error
+    QByteArray Errors; // standard error alone
 };
 
 inline QString ProgramPath()
@@ -90,12 +114,14 @@ inline TRun RunUnattended(const QString &program, const QStringList &arguments, 
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     TWatchdog watchdog("the program's unattended run");
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
     process.waitForFinished(-1);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2, process.readAll()};
+    const QByteArray errors = process.readAllStandardError();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            process.readAllStandardOutput() + errors, errors};
 }
 
 class ProgramRunTest : public ::testing::Test

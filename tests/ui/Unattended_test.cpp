@@ -13,6 +13,7 @@
 #include "ui/TGridReviews.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,66 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 using TKind = TScriptedPrompt::TKind;
-
-// ---- The log file ----
-
-TEST(ResultLogTest, AddsLinesToWhatTheFileHeldInAnyEncoding)
-{
-    QTemporaryDir dir;
-    struct Case
-    {
-        const char *name;
-        QByteArray before; // nothing when empty: no file
-        QString text;
-        bool atTop;
-        QStringList after;
-    };
-    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(u"成功\n警告"), 2 * 5);
-    const Case cases[] = {
-        {"no file, at the top", {}, QStringLiteral("Success 1"), true, {QStringLiteral("Success 1")}},
-        {"no file, appended, break at the end adds no line",
-         {},
-         QStringLiteral("一行目\r\n二行目\n"),
-         false,
-         {QStringLiteral("一行目"), QStringLiteral("二行目")}},
-        {"UTF-8 with BOM, at the top",
-         Bom + "Error 1\r\nwarn\r\n",
-         QStringLiteral("Success 2"),
-         true,
-         {QStringLiteral("Success 2"), QStringLiteral("Error 1"), QStringLiteral("warn")}},
-        {"UTF-16 with BOM and LF, appended with CR breaks",
-         utf16,
-         QStringLiteral("a\rb"),
-         false,
-         {QStringLiteral("成功"), QStringLiteral("警告"), QStringLiteral("a"), QStringLiteral("b")}},
-        {"no BOM is the ANSI code page",
-         QByteArray("\x83\x65\x83\x58\x83\x67\r\n"), // テスト in 932
-         QStringLiteral("Error 3"),
-         true,
-         {QStringLiteral("Error 3"), QStringLiteral("テスト")}},
-    };
-    int n = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(++n));
-        if (!c.before.isEmpty())
-            WriteBytes(path, c.before);
-        TFormMain::AppendLog(path, c.text, c.atTop);
-        EXPECT_EQ(LogLines(path), c.after);
-    }
-}
-
-TEST(ResultLogTest, ALogThatCannotBeWrittenRaises)
-{
-    QTemporaryDir dir;
-    EXPECT_THROW(TFormMain::AppendLog(dir.filePath(QStringLiteral("missing/log.txt")), QStringLiteral("x"), true),
-                 Exception);
-}
 
 // ---- The command line inside the window ----
 
@@ -101,6 +48,17 @@ protected:
     {
         OpenWindow(arguments);
         QTest::qWait(1);
+    }
+
+    // Opens a window that its command line closes again at once.
+    void OpenUntilClosed(const QStringList &arguments)
+    {
+        Form = new TFormMain(Prompt);
+        Form->SetCommandLine(arguments);
+        Form->show();
+        TWatchdog watchdog("the window's closing");
+        while (Form->isVisible())
+            QTest::qWait(1);
     }
 };
 
@@ -158,37 +116,90 @@ TEST_F(CommandLineTest, TypeOtherThanOneIsShopAndAbsentOptionsKeepTheProject)
     EXPECT_TRUE(Find<QWidget>("GroupBoxReviewUrl")->isVisible());
 }
 
-// Loading and the query check happen before the run holds its options: their
-// warnings are boxes even with a log file, and nothing is logged.
-TEST_F(CommandLineTest, RefusedStartsWarnInABoxAndLogNothing)
+// A run that cannot start is a failed run. With a log, its reason and an
+// error line go there, so that the log's first line no longer tells of the
+// run before, and the program ends; without a log the reason is a box and
+// the window stays for the user.
+TEST_F(CommandLineTest, ARunThatCannotStartEndsAsAFailedRun)
 {
     const QString log = Dir.filePath(QStringLiteral("log.txt"));
+    const QString earlier = QStringLiteral("Success 2024/01/01-03:00:00");
+    const QString missing = Dir.filePath(QStringLiteral("missing.QMK"));
+    const QString noUrl = QStringLiteral("レビューページのURLが指定されていません。");
     struct Case
     {
         const char *name;
-        bool loadable;
-        QString warning; // empty: the system's message
+        std::function<QString()> project;
+        bool withLog;
+        QString warning; // how the reason starts
     };
     const Case cases[] = {
-        {"empty query", true, QStringLiteral("レビューページのURLが指定されていません。")},
-        {"unreadable project", false, QString()},
+        {"missing project", [&] { return missing; }, true,
+         QStringLiteral("プロジェクトファイルが見つかりません。\n") + missing},
+        {"project is a folder", [&] { return Dir.path(); }, true, QStringLiteral("ファイル ") + Dir.path()},
+        {"no address", [&] { return SaveProject([](TProject &p) { p.ReviewUrl.clear(); }); }, true, noUrl},
+        {"only unusable addresses",
+         [&] {
+             return SaveProject([](TProject &p) { p.ReviewUrl = QStringLiteral("ftp://example.jp/,not an address"); });
+         },
+         true, noUrl + QStringLiteral("\nURLとして使えない次の行を取り除きました。")},
+        {"empty shop number",
+         [&] {
+             return SaveProject([](TProject &p) {
+                 p.ReviewSource = TReviewSource::ShopNumber;
+                 p.ShopNumber = QStringLiteral(" ");
+             });
+         },
+         true, QStringLiteral("受注番号の上6桁が指定されていません。")},
+        {"missing project without a log", [&] { return missing; }, false,
+         QStringLiteral("プロジェクトファイルが見つかりません。\n") + missing},
+        {"no address without a log", [&] { return SaveProject([](TProject &p) { p.ReviewUrl.clear(); }); }, false,
+         noUrl},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString project = c.loadable ? SaveProject([](TProject &p) { p.ReviewUrl.clear(); }) : Dir.path();
+        WriteBytes(log, Bom + earlier.toUtf8() + "\r\n");
         Prompt->Shown.clear();
-        Open({project, QStringLiteral("-a"), QStringLiteral("--log=") + log});
-        ASSERT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
-        if (!c.warning.isEmpty()) {
-            EXPECT_EQ(Prompt->Texts(TKind::Warning).first(), c.warning);
-        }
-        EXPECT_FALSE(QFileInfo::exists(log));
+        QStringList arguments{c.project(), QStringLiteral("-a")};
+        if (c.withLog)
+            arguments += QStringLiteral("--log=") + log;
+        const QDateTime from = WholeSecondNow();
+        if (c.withLog)
+            OpenUntilClosed(arguments);
+        else
+            Open(arguments);
+        const QDateTime to = QDateTime::currentDateTime();
+
         EXPECT_FALSE(Form->IsDownloading());
         EXPECT_FALSE(Form->IsAutoRunning());
-        EXPECT_TRUE(Form->isVisible()); // left open for the user
         EXPECT_EQ(Form->ExitCode(), 1);
+        const QStringList lines = LogLines(log);
+        if (c.withLog) {
+            EXPECT_TRUE(Prompt->Shown.empty());
+            ASSERT_GE(lines.size(), 3);
+            ExpectResultLine(lines[0], QStringLiteral("Error"), from, to);
+            EXPECT_EQ(lines[1], earlier);
+            const QString reason = lines.mid(2).join(u'\n');
+            EXPECT_TRUE(reason.startsWith(c.warning)) << reason.toStdString();
+        } else {
+            ASSERT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
+            EXPECT_TRUE(Prompt->Texts(TKind::Warning).first().startsWith(c.warning));
+            EXPECT_TRUE(Form->isVisible()); // left open for the user
+            EXPECT_EQ(lines, QStringList{earlier});
+        }
         delete Form.data();
     }
+}
+
+// Without "-a" a project file that is not there opens as a new project of
+// that name, as the open command does.
+TEST_F(CommandLineTest, WithoutAutoRunAMissingProjectOpensEmpty)
+{
+    const QString missing = Dir.filePath(QStringLiteral("new.QMK"));
+    Open({missing});
+    EXPECT_TRUE(Prompt->Shown.empty());
+    EXPECT_EQ(Form->GetProjectFileName(), missing);
+    EXPECT_EQ(Form->ExitCode(), 0);
 }
 
 TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
@@ -221,8 +232,10 @@ TEST_F(ProgramRunTest, WritesCsvAndPagesAndLogsSuccess)
     ASSERT_TRUE(QDir().mkpath(html));
     const QString log = Path(QStringLiteral("result.log"));
 
+    const QDateTime from = WholeSecondNow();
     const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv,
                                  QStringLiteral("-h=") + html, QStringLiteral("--log=") + log});
+    const QDateTime to = QDateTime::currentDateTime();
 
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
     EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
@@ -231,8 +244,7 @@ TEST_F(ProgramRunTest, WritesCsvAndPagesAndLogsSuccess)
     EXPECT_GT(QFileInfo(QDir(html).filePath(pages.first())).size(), 0);
     const QStringList lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success ")));
+    ExpectResultLine(lines[0], QStringLiteral("Success"), from, to);
 }
 
 // Newest result first; warnings of every run at the end in their order.
@@ -402,36 +414,67 @@ void RemoveTemplateSections(const QString &projectFile)
     WriteBytes(projectFile, Bom + kept.join(QStringLiteral("\r\n")).toUtf8());
 }
 
-// Pages that cannot be written soundly fail the run before its first file,
-// the CSV included.
-TEST_F(ProgramRunTest, UnsoundPageOutputFailsTheRunBeforeAnyFile)
+// A run whose pages fail replaces no earlier file, the CSV included: pages
+// that cannot be written soundly fail it before its first file, and what it
+// prepared before a later failure is never put in place.
+TEST_F(ProgramRunTest, AFailedPageTaskReplacesNoEarlierOutput)
 {
+    const auto noTemplates = [](TProject &) {};
+    // Two pages, of which only the second renders the link to the first.
+    const auto badSecondPage = [](TProject &p) {
+        p.SetReviewCount(TReviewType::Shop, 5);
+        std::map<QString, QString> &templates = p.GetReviewHtml(TReviewType::Shop).Templates;
+        templates[QStringLiteral(u"全体")] = QStringLiteral("<html><#PAGELINKPREV><#REPEAT></html>");
+        templates[QStringLiteral(u"ナビゲート 前へのリンク")] = QStringLiteral("<#PAGELINKPREVURL v=%zz>");
+    };
     struct Case
     {
         const char *name;
-        bool templates;
-        bool emptyFolder;
-        QString message;
+        std::function<void(TProject &)> set; // none: the shipped templates
+        bool removeTemplates;
+        std::function<QStringList(const TEarlierOutput &)> pageOptions;
+        QString message; // how the logged reason starts
     };
     const Case cases[] = {
-        {"empty HTML folder", true, true, QStringLiteral("HTMLファイルを保存するフォルダーが指定されていません。")},
-        {"project without templates", false, false, QStringLiteral("HTMLテンプレートがありません")},
+        {"empty HTML folder",
+         {},
+         false,
+         [](const TEarlierOutput &) { return QStringList{QStringLiteral("-h=")}; },
+         QStringLiteral("HTMLファイルを保存するフォルダーが指定されていません。")},
+        {"project without templates", noTemplates, true,
+         [](const TEarlierOutput &e) { return QStringList{QStringLiteral("-h=") + e.Html}; },
+         QStringLiteral("HTMLテンプレートがありません")},
+        {"upload only, project without templates", noTemplates, true,
+         [](const TEarlierOutput &) { return QStringList{QStringLiteral("-f")}; },
+         QStringLiteral("HTMLテンプレートがありません")},
+        {"missing HTML folder",
+         {},
+         false,
+         [](const TEarlierOutput &e) {
+             return QStringList{QStringLiteral("-h=") + e.Html + QStringLiteral("/missing")};
+         },
+         QStringLiteral("ファイル ")},
+        {"malformed escape in the second page", badSecondPage, false,
+         [](const TEarlierOutput &e) { return QStringList{QStringLiteral("-h=") + e.Html}; },
+         QStringLiteral("Invalid %-escape")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir outputDir;
         const TEarlierOutput earlier(outputDir.path());
         const QString log = outputDir.filePath(QStringLiteral("result.log"));
-        const QString project = SaveProject(ShopPath);
-        if (!c.templates)
+        const QString project = SaveProject(ShopPath, c.set);
+        if (c.removeTemplates)
             RemoveTemplateSections(project);
 
-        const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
-                                     QStringLiteral("-h=") + (c.emptyFolder ? QString() : earlier.Html),
-                                     QStringLiteral("--log=") + log});
+        const TRun run = RunProgram(QStringList{project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
+                                                QStringLiteral("--log=") + log} +
+                                    c.pageOptions(earlier));
 
         EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
         earlier.ExpectUnchanged();
+        EXPECT_EQ(QDir(outputDir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("result.log"), QStringLiteral("reviews.csv")}));
         const QStringList lines = LogLines(log);
         ASSERT_GE(lines.size(), 2);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
@@ -532,6 +575,68 @@ TEST_F(ProgramRunTest, ALogThatCannotBeWrittenFailsASuccessfulRun)
     EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
     EXPECT_EQ(TestSupport::ReadFileBytes(csv).count("\r\n"), 1 + 8);
     EXPECT_TRUE(run.Output.contains(log.toUtf8())) << run.Output.constData();
+}
+
+// A run that cannot start leaves its result line too: the log's first line
+// must not go on telling of the run before.
+TEST_F(ProgramRunTest, ARunThatCannotStartLogsItsFailure)
+{
+    const QString earlier = QStringLiteral("Success 2024/01/01-03:00:00");
+    const QString missing = Path(QStringLiteral("missing.QMK"));
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> project;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing project file", [&] { return missing; },
+         QStringLiteral("プロジェクトファイルが見つかりません。\n") + missing},
+        {"project without an address", [&] { return SaveProject({}, [](TProject &p) { p.ReviewUrl.clear(); }); },
+         QStringLiteral("レビューページのURLが指定されていません。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = Path(QStringLiteral("result.log"));
+        WriteBytes(log, Bom + earlier.toUtf8() + "\r\n");
+        const QString csv = Path(QStringLiteral("reviews.csv"));
+
+        const QDateTime from = WholeSecondNow();
+        const TRun run = RunProgram(
+            {c.project(), QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
+        const QDateTime to = QDateTime::currentDateTime();
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+        EXPECT_FALSE(QFileInfo::exists(csv));
+        const QStringList lines = LogLines(log);
+        ASSERT_GE(lines.size(), 3);
+        ExpectResultLine(lines[0], QStringLiteral("Error"), from, to);
+        EXPECT_EQ(lines[1], earlier);
+        EXPECT_EQ(lines.mid(2).join(u'\n'), c.message);
+    }
+}
+
+// A scheduled run mails its standard error: it holds the program's own
+// messages and none of Qt's notes for developers.
+TEST_F(ProgramRunTest, StandardErrorHoldsOnlyTheProgramsMessages)
+{
+    const QString project = SaveProject(ShopPath, [](TProject &p) {
+        p.FtpConfig.FIsUse = true;
+        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+        p.FtpConfig.FPort = ClosedPort();
+        p.FtpConfig.FDirHtml = QStringLiteral("/");
+    });
+
+    // The upload window shows, which is where the offscreen platform talks.
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f")});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    const QList<QByteArray> lines = run.Errors.split('\n');
+    // The warning and its reason on the next line; nothing before or after.
+    ASSERT_EQ(lines.size(), 3) << run.Errors.constData();
+    EXPECT_EQ(lines[0], QStringLiteral("velliqua: warning: FTPサーバーに接続できませんでした。").toUtf8());
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[2].isEmpty());
 }
 
 } // namespace
