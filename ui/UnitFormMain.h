@@ -4,8 +4,8 @@
 #include "engine/TReviewType.h"
 #include "platform/Exceptions.h"
 #include "platform/TDateTime.h"
+#include "ui/CommandGuard.h"
 #include "ui/IPrompt.h"
-#include "utility/errors/ErrorText.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -232,8 +233,8 @@ private:
     void EndUnattendedFailure();
 
     bool ProjectFtpInUse() const;
-    // Runs work, reporting any error through the warning routine instead of
-    // letting it escape into Qt's event loop; true when it ran without one.
+    // The commands' guard with the window's warning routine (which logs in an
+    // unattended run); true when work ran without an error.
     template <class F> bool Guarded(F &&work);
 
     std::shared_ptr<IPrompt> FPrompt;
@@ -259,11 +260,5 @@ private:
 
 template <class F> bool TFormMain::Guarded(F &&work)
 {
-    try {
-        work();
-        return true;
-    } catch (...) {
-        ShowWarning(ErrorText());
-    }
-    return false;
+    return ::Guarded(std::forward<F>(work), [this](const QString &message) { ShowWarning(message); });
 }
