@@ -174,6 +174,60 @@ TEST(DownloadDecode, ChoosesTheDeclaredCharsetThenTheHeaderThenTheBytes)
         EXPECT_EQ(TReviewPageDownloader::ChooseCodePage(c.body, c.contentType), c.codePage) << c.name;
 }
 
+// Only the page's head declares its charset: a review quoting a declaration
+// must not change how the page is read.
+TEST(DownloadDecode, OnlyThePagesHeadDeclaresItsCharset)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        QByteArray contentType;
+        unsigned short codePage;
+    };
+    const QString review = QStringLiteral(u"日本語のレビュー");
+    const QByteArray sjis = Encoded(review, 932);
+    const QByteArray utf8 = review.toUtf8();
+    const QByteArray metaUtf8 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+    const QByteArray metaSjis = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+    const QByteArray meta = "<meta charset=shift_jis>";
+    const Case cases[] = {
+        {"UTF-8 page, review quotes EUC-JP",
+         "<html><head>" + metaUtf8 + "</head>\r\n<body><p>" + utf8 + "charset=EUC-JP</p></body>",
+         {},
+         65001},
+        {"Shift_JIS page, review quotes UTF-8",
+         "<html><head>" + metaSjis + "</head><body><p>" + sjis + "charset=UTF-8</p></body>",
+         {},
+         932},
+        {"review quotes a meta tag", "<head><title>t</title></head><body><meta charset=euc-jp>" + sjis, {}, 932},
+        {"body's meta does not beat the header", "<head></head><body><meta charset=euc-jp>" + utf8,
+         "text/html; charset=Shift_JIS", 932},
+        {"<BODY in capitals, no </head>",
+         "<HTML><HEAD><TITLE>t</TITLE>\n<BODY BGCOLOR=white>charset=EUC-JP" + sjis,
+         {},
+         932},
+        {"</head> alone ends the head", "<head>" + metaSjis + "</head>\n<p>charset=UTF-8</p>", {}, 932},
+        // Other tags that merely begin alike mark nothing.
+        {"<header> and <bodyguard>", "<header></header><bodyguard></bodyguard>" + meta + utf8, {}, 932},
+        {"head longer than 1,024 bytes",
+         "<head><script>" + QByteArray(2000, 'x') + "</script>" + meta + "</head><body>" + utf8,
+         {},
+         932},
+        {"unmarked page, declared within 1,024 bytes", QByteArray(1024 - meta.size(), ' ') + meta, {}, 932},
+        {"unmarked page, declared beyond 1,024 bytes", QByteArray(1025 - meta.size(), ' ') + meta, {}, 65535},
+        {"unmarked page, exact name beyond 1,024 bytes", QByteArray(1024, ' ') + "charset=EUC-JP", {}, 65535},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::ChooseCodePage(c.body, c.contentType), c.codePage) << c.name;
+
+    // Every review of such a page reads as written.
+    for (const Case &c : {cases[0], cases[1]}) {
+        const QString text = TReviewPageDownloader::Decode(c.body, c.contentType);
+        EXPECT_TRUE(text.contains(review + QStringLiteral("charset="))) << c.name << ": " << text.toStdString();
+    }
+}
+
 TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
 {
     struct Case
