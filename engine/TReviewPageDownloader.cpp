@@ -267,6 +267,12 @@ QString TReviewPageDownloader::ResolveRelative(const QString &base, const QStrin
     return joined + url;
 }
 
+QString TReviewPageDownloader::RequestAddress(const QString &url)
+{
+    const qsizetype fragment = url.indexOf(QLatin1Char('#'));
+    return fragment < 0 ? url : url.first(fragment);
+}
+
 QString TReviewPageDownloader::DownloadRelative(const QString &base, const QString &url,
                                                 const TProxyServerConfig *proxy, const TDownloadControl &control)
 {

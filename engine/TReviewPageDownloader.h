@@ -71,6 +71,10 @@ public:
                                     const TDownloadControl &control = {});
     // The absolute address DownloadRelative fetches.
     static QString ResolveRelative(const QString &base, const QString &url);
+    // The address as the server receives it: without its fragment ("#..."),
+    // which never leaves the client. Addresses that differ only there are
+    // one page.
+    static QString RequestAddress(const QString &url);
 
     // 20932 when the page's head holds "charset=EUC-JP", else 65001 for
     // "charset=UTF-8", else 65535 (bytes compared exactly). The head is what

@@ -253,6 +253,24 @@ TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
             << c.base << " + " << c.url;
 }
 
+TEST(DownloadAddresses, TheRequestLeavesOutTheFragment)
+{
+    struct Case
+    {
+        const char *url;
+        const char *request;
+    };
+    const Case cases[] = {
+        {"http://h/item/1/1.1/#top", "http://h/item/1/1.1/"},
+        {"http://h/p?a=1#x#y", "http://h/p?a=1"},
+        {"http://h/p#", "http://h/p"},
+        {"http://h/p?a=1", "http://h/p?a=1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::RequestAddress(QString::fromUtf8(c.url)), QString::fromUtf8(c.request))
+            << c.url;
+}
+
 TEST(DownloadAddresses, BuildsShopAddressesFromDigitsOnly)
 {
     EXPECT_EQ(TReviewPageDownloader::GetShopReviewUrl(QStringLiteral("213310")),
@@ -265,6 +283,35 @@ TEST(DownloadAddresses, BuildsShopAddressesFromDigitsOnly)
         EXPECT_THROW(TReviewPageDownloader::GetShopReviewUrl(bad), EArgumentException) << bad.toStdString();
         EXPECT_THROW(TReviewPageDownloader::GetShopSearchUrl(bad), EArgumentException) << bad.toStdString();
     }
+}
+
+// The variable shortens the limit for tests of whole runs; a value that is
+// no positive number of seconds keeps the default.
+TEST(DownloadControl, TimeLimitComesFromTheEnvironment)
+{
+    struct Case
+    {
+        QByteArray value;
+        std::chrono::milliseconds limit;
+    };
+    const Case cases[] = {
+        {"7", std::chrono::seconds(7)},
+        {"600", std::chrono::minutes(10)},
+        {"0", TDownloadControl::DefaultTimeLimit},
+        {"-5", TDownloadControl::DefaultTimeLimit},
+        {"soon", TDownloadControl::DefaultTimeLimit},
+        {"", TDownloadControl::DefaultTimeLimit},
+    };
+    EXPECT_EQ(TDownloadControl::DefaultTimeLimit, std::chrono::minutes(3));
+    for (const Case &c : cases) {
+        TScopedEnv limit("VELLIQUA_REQUEST_TIME_LIMIT", c.value);
+        EXPECT_EQ(TDownloadControl::ConfiguredTimeLimit().count(), c.limit.count()) << c.value.constData();
+    }
+    // Unset, as in every run a merchant starts.
+    TScopedEnv saved("VELLIQUA_REQUEST_TIME_LIMIT", {});
+    qunsetenv("VELLIQUA_REQUEST_TIME_LIMIT");
+    EXPECT_EQ(TDownloadControl::ConfiguredTimeLimit().count(),
+              std::chrono::milliseconds(TDownloadControl::DefaultTimeLimit).count());
 }
 
 class Download : public testing::Test
