@@ -27,6 +27,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
+class QThread;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
@@ -63,6 +64,8 @@ public:
     void ShowInfo(const QString &message);
     bool StartDownload();
     bool IsDownloading() const { return ThreadReview != nullptr; }
+    // The thread of the run going on, null when idle.
+    const QThread *DownloadThread() const;
     TDateTime GetPeriodDate() const;
     TReviewSource::TSource GetReviewSource() const;
     TReviewType::TType GetReviewType() const;
@@ -242,6 +245,8 @@ private:
     std::unique_ptr<TThreadReview> ThreadReview;
     // Runs that have made their last report and are being joined.
     std::vector<std::unique_ptr<TThreadReview>> FRetiredThreads;
+    // The run a stop is waiting for; only that wait may free it.
+    const TThreadReview *FJoining = nullptr;
     TGridReviews *CurrentGrid = nullptr;
     std::array<TGridReviews *, 2> Grids{}; // Qt children of PanelGrid
     QVBoxLayout *PanelGridLayout = nullptr;
