@@ -71,8 +71,11 @@ void TReviewHtml::LoadFromIni(const TIniFile *ini, const QString &section)
 {
     Keys.clear();
     Templates.clear();
+    // A listed key the file cannot hold is left out: it could never be
+    // written back, and keeping it would make every later save fail.
     for (const QString &key : CommaText::Read(ini->ReadString(section, KeyListKey, QString())))
-        Keys.push_back(key);
+        if (TIniFile::IsWritableKey(key))
+            Keys.push_back(key);
     for (const QString &key : Keys)
         Templates.emplace(key, CommaTextToText(ini->ReadString(section, key, QString())));
 }

@@ -251,12 +251,16 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 void TIniFile::CheckWritable(const QString &section, const QString &key, const QString &value)
 {
     const bool badSection = HasLineBreak(section) || section.contains(u']') || HasBlankEnds(section);
-    const bool badKey =
-        HasLineBreak(key) || key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') || HasBlankEnds(key);
     // The value is not named: it may be a password.
-    if (badSection || badKey || HasLineBreak(value))
+    if (badSection || !IsWritableKey(key) || HasLineBreak(value))
         throw EIniFileException(QStringLiteral("INI ファイルに書き込めない名前または値です: [%1] %2")
                                     .arg(section.simplified(), key.simplified()));
+}
+
+bool TIniFile::IsWritableKey(const QString &key)
+{
+    return !HasLineBreak(key) && !key.contains(u'=') && !key.startsWith(u';') && !key.startsWith(u'[') &&
+           !HasBlankEnds(key);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
