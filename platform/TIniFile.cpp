@@ -3,12 +3,9 @@
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -162,17 +159,7 @@ TIniFile::TIniFile(const QString &fileName) : FData(std::make_unique<TData>())
     FData->fileName = fileName;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
-    const auto fail = [&](const QString &reason) {
-        throw EInOutError(QStringLiteral("ファイル %1 を読み込めません: %2").arg(fileName, reason));
-    };
-    if (QFileInfo(fileName).isDir())
-        fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(file.errorString());
+    QByteArray bytes = ReadWholeFile(fileName, TFileReadError::InOutError);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     SetText(QString::fromUtf8(bytes));
