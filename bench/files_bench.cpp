@@ -2,6 +2,7 @@
 // Reading an 8 MB CSV-like file line by line through the buffered reader at
 // several buffer sizes, beside reading it whole and splitting; and saving a
 // 1 MB HTML page as UTF-8.
+#include "platform/FileWriting.h"
 #include "utility/files/StringUtility.h"
 
 #include <QFile>
@@ -53,9 +54,7 @@ void ReadWholeAndSplit(benchmark::State &state)
 {
     const QString path = BigFile();
     for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        QByteArray all = file.readAll();
+        QByteArray all = ReadWholeFile(path);
         all.replace("\r", "");
         QList<QByteArray> lines = all.split('\n');
         benchmark::DoNotOptimize(lines.data());

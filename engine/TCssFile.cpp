@@ -5,7 +5,6 @@
 #include "platform/FileWriting.h"
 
 #include <QDir>
-#include <QFile>
 
 QString TCssFile::GetFileName(TReviewType::TType type)
 {
@@ -21,12 +20,6 @@ QString TCssFile::GetFileName(TReviewType::TType type)
 void TCssFile::SaveToFile(const QString &destination, TReviewType::TType type)
 {
     const QString source = QDir(TReviewHtml::TemplateFolder()).filePath(GetFileName(type));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(source, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(source, in.errorString()));
-
+    const QByteArray bytes = ReadWholeFile(source);
     WriteWholeFile(destination, bytes, TFileWriteOptions::Raising(TFileWriteOptions::CreateError));
 }

@@ -1,12 +1,11 @@
 #include "engine/TResultLog.h"
 
-#include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
 #include "platform/RawByteString.h"
 #include "utility/files/StringUtility.h"
 #include "utility/text/Utility.Common.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -52,15 +51,9 @@ QByteArray TResultLog::Encode(const QStringList &lines)
 
 QStringList TResultLog::ReadLines(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(fileName))
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(QStringLiteral(u"ファイル %1 を読めません。%2").arg(fileName, file.errorString()));
-    return Decode(bytes);
+    return Decode(ReadWholeFile(fileName));
 }
 
 void TResultLog::Append(const QString &fileName, const QString &text, bool atTop)

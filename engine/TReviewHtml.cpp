@@ -2,12 +2,12 @@
 
 #include "platform/CommaText.h"
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "platform/TIniFile.h"
 #include "utility/text/Utility.Common.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -71,8 +71,11 @@ void TReviewHtml::LoadFromIni(const TIniFile *ini, const QString &section)
 {
     Keys.clear();
     Templates.clear();
+    // A listed key the file cannot hold is left out: it could never be
+    // written back, and keeping it would make every later save fail.
     for (const QString &key : CommaText::Read(ini->ReadString(section, KeyListKey, QString())))
-        Keys.push_back(key);
+        if (TIniFile::IsWritableKey(key))
+            Keys.push_back(key);
     for (const QString &key : Keys)
         Templates.emplace(key, CommaTextToText(ini->ReadString(section, key, QString())));
 }
@@ -85,12 +88,8 @@ QString TReviewHtml::GetSectionName(TReviewType::TType type)
 TReviewHtml TReviewHtml::LoadFromFile(const QString &fileName, TReviewType::TType type)
 {
     TIniFile ini;
-    QFile file(fileName);
-    if (!fileName.isEmpty() && file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral(u"ファイル %1 を開けません。%2").arg(fileName, file.errorString()));
-        ini.SetText(DecodeTemplateFile(file.readAll()));
-    }
+    if (!fileName.isEmpty() && QFileInfo::exists(fileName))
+        ini.SetText(DecodeTemplateFile(ReadWholeFile(fileName)));
     TReviewHtml html;
     html.LoadFromIni(&ini, GetSectionName(type));
     return html;

@@ -27,7 +27,7 @@ public:
     // each as one comma text of its lines.
     void SaveToIni(TIniFile *ini, const QString &section) const;
     // Replaces the set by the section's content; a section without "__KEY__"
-    // gives an empty set.
+    // gives an empty set. Listed keys the file cannot hold are left out.
     void LoadFromIni(const TIniFile *ini, const QString &section);
 
     // "ReviewHtml0" for shop reviews, "ReviewHtml1" for product reviews.

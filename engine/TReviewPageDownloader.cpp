@@ -267,6 +267,12 @@ QString TReviewPageDownloader::ResolveRelative(const QString &base, const QStrin
     return joined + url;
 }
 
+QString TReviewPageDownloader::RequestAddress(const QString &url)
+{
+    const qsizetype fragment = url.indexOf(QLatin1Char('#'));
+    return fragment < 0 ? url : url.first(fragment);
+}
+
 QString TReviewPageDownloader::DownloadRelative(const QString &base, const QString &url,
                                                 const TProxyServerConfig *proxy, const TDownloadControl &control)
 {
@@ -361,6 +367,33 @@ unsigned short MetaCodePage(const QByteArray &lowerBody)
     return 65535;
 }
 
+// Whether text begins with the tag name key (lower case) in any case, the
+// name ending there ("<body>" and "<body class=x>", not "<bodyx").
+bool StartsWithTagName(QByteArrayView text, QByteArrayView key)
+{
+    if (text.size() < key.size() || text.first(key.size()).compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    if (text.size() == key.size())
+        return true;
+    const char next = text[key.size()];
+    return next == '>' || next == '/' || IsBlankByte(next);
+}
+
+// The part of a page where it declares its own charset: what comes before
+// its body (the first "<body" or "</head>"), or its first 1,024 bytes when
+// it marks neither. Reviews stand in the body, so nothing a reviewer writes
+// can choose how the page is read.
+QByteArrayView DeclaringPart(QByteArrayView body)
+{
+    constexpr qsizetype UnmarkedHeadSize = 1024;
+    for (qsizetype at = body.indexOf('<'); at >= 0; at = body.indexOf('<', at + 1)) {
+        const QByteArrayView rest = body.sliced(at);
+        if (StartsWithTagName(rest, "<body") || StartsWithTagName(rest, "</head"))
+            return body.first(at);
+    }
+    return body.first(std::min(body.size(), UnmarkedHeadSize));
+}
+
 // What the bytes look like; 65535 when that is not clear.
 unsigned short DetectedCodePage(const QByteArray &body)
 {
@@ -373,9 +406,10 @@ unsigned short DetectedCodePage(const QByteArray &body)
 
 unsigned short TReviewPageDownloader::DetectCodePage(const RawByteString &body)
 {
-    if (body.bytes.contains("charset=EUC-JP"))
+    const QByteArrayView head = DeclaringPart(body.bytes);
+    if (head.contains("charset=EUC-JP"))
         return 20932;
-    if (body.bytes.contains("charset=UTF-8"))
+    if (head.contains("charset=UTF-8"))
         return 65001;
     return 65535;
 }
@@ -384,7 +418,7 @@ unsigned short TReviewPageDownloader::ChooseCodePage(const QByteArray &body, con
 {
     if (const unsigned short exact = DetectCodePage(RawByteString(body)); exact != 65535)
         return exact;
-    if (const unsigned short declared = MetaCodePage(body.toLower()); declared != 65535)
+    if (const unsigned short declared = MetaCodePage(DeclaringPart(body).toByteArray().toLower()); declared != 65535)
         return declared;
     if (const unsigned short header = CodePageOfName(CharsetParameter(contentType.toLower())); header != 65535)
         return header;

@@ -71,16 +71,23 @@ public:
                                     const TDownloadControl &control = {});
     // The absolute address DownloadRelative fetches.
     static QString ResolveRelative(const QString &base, const QString &url);
+    // The address as the server receives it: without its fragment ("#..."),
+    // which never leaves the client. Addresses that differ only there are
+    // one page.
+    static QString RequestAddress(const QString &url);
 
-    // 20932 when the body holds "charset=EUC-JP", else 65001 for
-    // "charset=UTF-8", else 65535 (bytes compared exactly).
+    // 20932 when the page's head holds "charset=EUC-JP", else 65001 for
+    // "charset=UTF-8", else 65535 (bytes compared exactly). The head is what
+    // comes before the first "<body" or "</head>" (any case), or the first
+    // 1,024 bytes of a page that has neither: text in the body, where
+    // reviews stand, never declares anything.
     static unsigned short DetectCodePage(const RawByteString &body);
     // The code page a reply is decoded by: DetectCodePage's answer when it
-    // finds one of its names; otherwise the charset a <meta> tag of the body
+    // finds one of its names; otherwise the charset a <meta> tag of the head
     // declares (either form, any case), then the one of the Content-Type
     // header, each taken only when the code-page tables know it and it can
-    // be decoded; otherwise what the bytes look like. 65535 (a byte per
-    // character) when nothing tells.
+    // be decoded; otherwise what the bytes of the whole body look like.
+    // 65535 (a byte per character) when nothing tells.
     static unsigned short ChooseCodePage(const QByteArray &body, const QByteArray &contentType);
     // The body decoded by ChooseCodePage's answer.
     static QString Decode(const QByteArray &body, const QByteArray &contentType = {});

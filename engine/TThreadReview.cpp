@@ -8,6 +8,25 @@
 #include "platform/Exceptions.h"
 #include "utility/errors/ErrorText.h"
 
+namespace {
+
+// The addresses once each, in their first place and first spelling;
+// spellings of one request (e.g. with and without a fragment) are one.
+QStringList OncePerRequest(const QStringList &urls)
+{
+    QSet<QString> requests;
+    QStringList kept;
+    for (const QString &url : urls) {
+        const qsizetype before = requests.size();
+        requests.insert(TReviewPageDownloader::RequestAddress(url));
+        if (requests.size() != before)
+            kept.append(url);
+    }
+    return kept;
+}
+
+} // namespace
+
 TThreadReview::TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls,
                              TDateTime periodStartDate, const TProxyServerConfig &proxyServerConfig,
                              const QString &shopNumber, TReviewSource::TSource reviewSource,
@@ -102,7 +121,7 @@ QStringList TThreadReview::CollectProductReviewUrls()
             const QString next = TReviewPageParser::GetNextSearchPageUrl(page);
             // A link back to a search page already read would collect the
             // same addresses for ever, with no pause between requests.
-            if (next.isEmpty() || IsTerminated() || FFetched.contains(next))
+            if (next.isEmpty() || IsTerminated() || WasFetched(next))
                 break;
             page = Download(next);
             if (IsTerminated())
@@ -112,10 +131,10 @@ QStringList TThreadReview::CollectProductReviewUrls()
         if (!IsTerminated())
             throw;
     }
-    // Search pages list a product several times (adverts, rankings): its
-    // first place is kept, so that the run fetches it once.
-    result.removeDuplicates();
-    return result;
+    // Search pages list a product several times (adverts, rankings), also
+    // with a fragment: its first place is kept, so that the run fetches it
+    // once.
+    return OncePerRequest(result);
 }
 
 void TThreadReview::Run()
@@ -124,7 +143,7 @@ void TThreadReview::Run()
     for (const QString &url : std::as_const(Urls)) {
         // Each address once per run: a line repeated, or a page already
         // reached by following another line, would bring its reviews twice.
-        if (FFetched.contains(url))
+        if (WasFetched(url))
             continue;
         SyncAddFetchedUrl(url);
         QString page = Download(url);
@@ -164,20 +183,33 @@ bool TThreadReview::FetchNextPage(const QString &nextUrl, QString &page)
     const QString absolute = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), nextUrl);
     // A link back to a page already read would go round for ever, or bring
     // its reviews twice.
-    if (FFetched.contains(absolute))
+    if (WasFetched(absolute))
         return false;
     SyncAddFetchedUrl(nextUrl);
     page = Download(absolute);
     return !page.isEmpty();
 }
 
+bool TThreadReview::WasFetched(const QString &url) const
+{
+    return FFetched.contains(TReviewPageDownloader::RequestAddress(url));
+}
+
 QString TThreadReview::Download(const QString &url)
 {
-    FFetched.insert(url);
+    FFetched.insert(TReviewPageDownloader::RequestAddress(url));
     TDownloadControl control;
     control.IsCancelled = [this] { return IsTerminated(); };
     control.TimeLimit = FRequestTimeLimit;
-    return TReviewPageDownloader::Download(url, &ProxyServerConfig, control);
+    try {
+        return TReviewPageDownloader::Download(url, &ProxyServerConfig, control);
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        // With several addresses the transfer's own message ("HTTP/1.1 404
+        // Not Found") does not tell which one to fix.
+        throw Exception(QStringLiteral(u"ページを取得できませんでした：%1").arg(url) + QLatin1Char('\n') + ErrorText());
+    }
 }
 
 bool TThreadReview::WaitBeforePage()

@@ -66,7 +66,7 @@ private:
     QObject *FContext;
     std::chrono::milliseconds FPageWait;
     std::chrono::milliseconds FRequestTimeLimit;
-    QSet<QString> FFetched; // every address fetched in this run
+    QSet<QString> FFetched; // every request made in this run (RequestAddress)
     std::mutex FWaitMutex;
     std::condition_variable FWake;
 
@@ -76,6 +76,9 @@ private:
     void Run();
     // Ends the address (false) or goes on with the page at nextUrl (true).
     bool FetchNextPage(const QString &nextUrl, QString &page);
+    bool WasFetched(const QString &url) const;
+    // A failure names the address, then gives the downloader's message on
+    // the next line; a cancel passes as EAbort.
     QString Download(const QString &url);
     // False when the run was cancelled during the pause.
     bool WaitBeforePage();

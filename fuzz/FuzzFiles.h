@@ -3,6 +3,9 @@
 // For targets whose readers take a file name: the input written to a file in
 // a folder that lives as long as the target.
 
+#include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -24,10 +27,11 @@ inline QString Write(const QString &name, const QByteArray &bytes)
 
 inline QByteArray Read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return ReadWholeFile(path);
+    } catch (const Exception &) {
         std::abort();
-    return file.readAll();
+    }
 }
 
 } // namespace FuzzFiles

@@ -1,7 +1,7 @@
 // links: velliqua_engine
 // Any file as a project file: loading never fails on its content, leaves the
-// project within its invariants, and what is saved from it loads back to the
-// same project (saved again, the same bytes).
+// project within its invariants, saving it never fails, and what is saved
+// loads back to the same project (saved again, the same bytes).
 #include "FuzzFiles.h"
 #include "engine/TProject.h"
 #include "platform/Exceptions.h"
@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         project.ReviewCount.size() != 2)
         std::abort();
 
+    // Every project that loads also saves: nothing read from a file can be
+    // refused by the writer.
     const QString first = FuzzFiles::Write(QStringLiteral("first.vpj"), {});
     try {
         project.SaveToFile(first);
-    } catch (const EIniFileException &) {
-        // A template key list naming a key the INI writer refuses (one
-        // holding "=", say): the save fails with a message, nothing written.
-        return 0;
+    } catch (const Exception &) {
+        std::abort();
     }
     TProject again;
     again.LoadFromFile(first);

@@ -45,5 +45,6 @@ template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&
 // (not user input), so that a CallOnThread the thread is blocked in is
 // answered instead of deadlocking a bare wait. Posted calls are also
 // delivered directly: event processing skips them when the join itself runs
-// inside one.
+// inside one. The caller keeps thread alive until this returns: nothing that
+// is served here (the thread's last call, its finished signal) may free it.
 void JoinServingEvents(QThread &thread);

@@ -3,12 +3,9 @@
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -162,17 +159,7 @@ TIniFile::TIniFile(const QString &fileName) : FData(std::make_unique<TData>())
     FData->fileName = fileName;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
-    const auto fail = [&](const QString &reason) {
-        throw EInOutError(QStringLiteral("ファイル %1 を読み込めません: %2").arg(fileName, reason));
-    };
-    if (QFileInfo(fileName).isDir())
-        fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(file.errorString());
+    QByteArray bytes = ReadWholeFile(fileName, TFileReadError::InOutError);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     SetText(QString::fromUtf8(bytes));
@@ -251,12 +238,16 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 void TIniFile::CheckWritable(const QString &section, const QString &key, const QString &value)
 {
     const bool badSection = HasLineBreak(section) || section.contains(u']') || HasBlankEnds(section);
-    const bool badKey =
-        HasLineBreak(key) || key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'[') || HasBlankEnds(key);
     // The value is not named: it may be a password.
-    if (badSection || badKey || HasLineBreak(value))
+    if (badSection || !IsWritableKey(key) || HasLineBreak(value))
         throw EIniFileException(QStringLiteral("INI ファイルに書き込めない名前または値です: [%1] %2")
                                     .arg(section.simplified(), key.simplified()));
+}
+
+bool TIniFile::IsWritableKey(const QString &key)
+{
+    return !HasLineBreak(key) && !key.contains(u'=') && !key.startsWith(u';') && !key.startsWith(u'[') &&
+           !HasBlankEnds(key);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)

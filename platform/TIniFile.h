@@ -60,6 +60,12 @@ public:
     // 32-bit range; anything else gives the default.
     static int ParseInteger(const QString &text, int defaultValue);
 
+    // Whether the file can hold a key of that name: one holding "=" or a line
+    // break, beginning with ";" or "[", or with blanks at its ends would read
+    // back as another key, a comment or a section. The writers refuse such
+    // keys; readers of key lists leave them out, so that what loads also saves.
+    static bool IsWritableKey(const QString &key);
+
 private:
     static void CheckWritable(const QString &section, const QString &key, const QString &value);
 

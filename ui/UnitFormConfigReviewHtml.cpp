@@ -1,7 +1,7 @@
 #include "ui/UnitFormConfigReviewHtml.h"
 
-#include "platform/Exceptions.h"
 #include "platform/TIniFile.h"
+#include "ui/CommandGuard.h"
 #include "ui/UnitFormConfigReviewCount.h"
 #include "utility/display/Utility.VclUtils.h"
 
@@ -215,16 +215,16 @@ void TFormConfigReviewHtml::ActionFileSaveAsExecute()
     const QString fileName = FPrompt.SaveFileName(this, SaveDialog1);
     if (fileName.isEmpty())
         return;
-    try {
-        const auto cursor = CreateCursorHourGlass();
-        StoreCurrent();
-        // The file's other sections stay, so both kinds can share one file.
-        TIniFile ini(fileName);
-        ReviewHtml.SaveToIni(&ini, TReviewHtml::GetSectionName(ReviewType));
-        ini.UpdateFile();
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
-    }
+    Guarded(
+        [&] {
+            const auto cursor = CreateCursorHourGlass();
+            StoreCurrent();
+            // The file's other sections stay, so both kinds can share one file.
+            TIniFile ini(fileName);
+            ReviewHtml.SaveToIni(&ini, TReviewHtml::GetSectionName(ReviewType));
+            ini.UpdateFile();
+        },
+        WarningBox(FPrompt, this));
 }
 
 void TFormConfigReviewHtml::ActionFileOpenExecute()
@@ -232,14 +232,14 @@ void TFormConfigReviewHtml::ActionFileOpenExecute()
     const QString fileName = FPrompt.OpenFileName(this, OpenDialog1);
     if (fileName.isEmpty())
         return;
-    try {
-        const auto cursor = CreateCursorHourGlass();
-        const TIniFile ini(fileName);
-        ReviewHtml.LoadFromIni(&ini, TReviewHtml::GetSectionName(ReviewType));
-        ShowSet();
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
-    }
+    Guarded(
+        [&] {
+            const auto cursor = CreateCursorHourGlass();
+            const TIniFile ini(fileName);
+            ReviewHtml.LoadFromIni(&ini, TReviewHtml::GetSectionName(ReviewType));
+            ShowSet();
+        },
+        WarningBox(FPrompt, this));
 }
 
 void TFormConfigReviewHtml::ActionSetDefaultValueExecute()
@@ -247,13 +247,13 @@ void TFormConfigReviewHtml::ActionSetDefaultValueExecute()
     if (FPrompt.Ask(this, QStringLiteral("HTMLテンプレートを初期値に戻します。\nよろしいですか？")) !=
         IPrompt::TAnswer::Yes)
         return;
-    try {
-        const auto cursor = CreateCursorHourGlass();
-        ReviewHtml = TReviewHtml::LoadDefault(ReviewType);
-        ShowSet();
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
-    }
+    Guarded(
+        [&] {
+            const auto cursor = CreateCursorHourGlass();
+            ReviewHtml = TReviewHtml::LoadDefault(ReviewType);
+            ShowSet();
+        },
+        WarningBox(FPrompt, this));
 }
 
 void TFormConfigReviewHtml::ActionSetCountPerPageExecute()

@@ -1,7 +1,7 @@
 #include "ui/UnitFormExportSelectedReview.h"
 
 #include "engine/TReviewContainer.h"
-#include "platform/Exceptions.h"
+#include "ui/CommandGuard.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -217,12 +217,8 @@ void TFormExportSelectedReview::ActionSaveToCsvExecute()
     const QString fileName = FPrompt.SaveFileName(this, SaveDialogCsv);
     if (fileName.isEmpty())
         return;
-    try {
-        GetSelectedContainer()->SaveToCsv(fileName);
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
+    if (!Guarded([&] { GetSelectedContainer()->SaveToCsv(fileName); }, WarningBox(FPrompt, this)))
         return;
-    }
     FPrompt.ShowInfo(this, QStringLiteral("CSVファイルを保存しました。"));
 }
 
@@ -235,12 +231,9 @@ void TFormExportSelectedReview::ActionSaveToHtmlExecute()
     if (folder.isEmpty())
         return;
     QStringList written;
-    try {
-        GetSelectedContainer()->SaveToHtml(folder, Templates, written, CountPerPage);
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
+    if (!Guarded([&] { GetSelectedContainer()->SaveToHtml(folder, Templates, written, CountPerPage); },
+                 WarningBox(FPrompt, this)))
         return;
-    }
     if (!written.isEmpty())
         FPrompt.ShowInfo(this, QStringLiteral("HTMLファイルを作成しました。"));
 }

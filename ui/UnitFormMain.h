@@ -4,8 +4,8 @@
 #include "engine/TReviewType.h"
 #include "platform/Exceptions.h"
 #include "platform/TDateTime.h"
+#include "ui/CommandGuard.h"
 #include "ui/IPrompt.h"
-#include "utility/errors/ErrorText.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -27,6 +28,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
+class QThread;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
@@ -63,6 +65,8 @@ public:
     void ShowInfo(const QString &message);
     bool StartDownload();
     bool IsDownloading() const { return ThreadReview != nullptr; }
+    // The thread of the run going on, null when idle.
+    const QThread *DownloadThread() const;
     TDateTime GetPeriodDate() const;
     TReviewSource::TSource GetReviewSource() const;
     TReviewType::TType GetReviewType() const;
@@ -235,8 +239,8 @@ private:
     void EndAutoRun(const TAutoFile &options, bool result);
 
     bool ProjectFtpInUse() const;
-    // Runs work, reporting any error through the warning routine instead of
-    // letting it escape into Qt's event loop; true when it ran without one.
+    // The commands' guard with the window's warning routine (which logs in an
+    // unattended run); true when work ran without an error.
     template <class F> bool Guarded(F &&work);
 
     std::shared_ptr<IPrompt> FPrompt;
@@ -244,6 +248,8 @@ private:
     std::unique_ptr<TThreadReview> ThreadReview;
     // Runs that have made their last report and are being joined.
     std::vector<std::unique_ptr<TThreadReview>> FRetiredThreads;
+    // The run a stop is waiting for; only that wait may free it.
+    const TThreadReview *FJoining = nullptr;
     TGridReviews *CurrentGrid = nullptr;
     std::array<TGridReviews *, 2> Grids{}; // Qt children of PanelGrid
     QVBoxLayout *PanelGridLayout = nullptr;
@@ -265,11 +271,5 @@ private:
 
 template <class F> bool TFormMain::Guarded(F &&work)
 {
-    try {
-        work();
-        return true;
-    } catch (...) {
-        ShowWarning(ErrorText());
-    }
-    return false;
+    return ::Guarded(std::forward<F>(work), [this](const QString &message) { ShowWarning(message); });
 }

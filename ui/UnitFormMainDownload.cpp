@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -113,6 +114,11 @@ bool TFormMain::StartDownload()
     return true;
 }
 
+const QThread *TFormMain::DownloadThread() const
+{
+    return ThreadReview.get();
+}
+
 void TFormMain::ActionDownloadStartExecute()
 {
     Guarded([this] { StartDownload(); });
@@ -182,8 +188,9 @@ void TFormMain::DownloadFinished(bool terminated)
 
 void TFormMain::RetireFinishedThreads()
 {
-    std::erase_if(FRetiredThreads, [](const std::unique_ptr<TThreadReview> &thread) {
-        if (!thread->isFinished())
+    std::erase_if(FRetiredThreads, [this](const std::unique_ptr<TThreadReview> &thread) {
+        // A thread being joined belongs to its join until the wait returns.
+        if (thread.get() == FJoining || !thread->isFinished())
             return false;
         thread->wait();
         return true;
@@ -192,14 +199,21 @@ void TFormMain::RetireFinishedThreads()
 
 void TFormMain::StopDownloadAndWait()
 {
-    if (ThreadReview) {
-        TThreadReview *running = ThreadReview.get();
-        running->Terminate();
-        // The worker may be blocked in a report to this thread.
+    if (!ThreadReview)
+        return;
+    TThreadReview *running = ThreadReview.get();
+    running->Terminate();
+    {
+        // The worker may be blocked in a report to this thread, so the wait
+        // serves them: its last report retires it and its finished signal may
+        // come before the wait looks again. Neither may free it meanwhile.
+        FJoining = running;
+        const auto joined = qScopeGuard([this] { FJoining = nullptr; });
         JoinServingEvents(*running);
-        if (ThreadReview.get() == running) // it ended without its last report
-            FRetiredThreads.push_back(std::move(ThreadReview));
     }
+    if (ThreadReview.get() == running) // it ended without its last report
+        FRetiredThreads.push_back(std::move(ThreadReview));
+    RetireFinishedThreads();
 }
 
 void TFormMain::closeEvent(QCloseEvent *event)

@@ -1,7 +1,7 @@
 #include "ui/UnitFormMakeAutoExecBatchFile.h"
 
 #include "engine/TAutoFile.h"
-#include "platform/Exceptions.h"
+#include "ui/CommandGuard.h"
 #include "ui/HelpMenu.h"
 
 #include <QAction>
@@ -207,13 +207,14 @@ void TFormMakeAutoExecBatchFile::ActionMakeBatchFileExecute()
     const QString batchFileName = FPrompt.SaveFileName(this, SaveDialogBatchFile);
     if (batchFileName.isEmpty())
         return;
-    try {
-        TAutoFile::MakeBatchFile(batchFileName, EditProjectFile->text(), CheckBoxCsv->isChecked(),
-                                 EditCsvFileName->text(), CheckBoxHtml->isChecked(), EditHtmlFileName->text(),
-                                 CheckBoxFtp->isChecked());
-    } catch (const Exception &e) {
-        FPrompt.ShowWarning(this, e.Message());
+    const bool made = Guarded(
+        [&] {
+            TAutoFile::MakeBatchFile(batchFileName, EditProjectFile->text(), CheckBoxCsv->isChecked(),
+                                     EditCsvFileName->text(), CheckBoxHtml->isChecked(), EditHtmlFileName->text(),
+                                     CheckBoxFtp->isChecked());
+        },
+        WarningBox(FPrompt, this));
+    if (!made)
         return;
-    }
     FPrompt.ShowInfo(this, QStringLiteral("作成しました。"));
 }

@@ -174,6 +174,60 @@ TEST(DownloadDecode, ChoosesTheDeclaredCharsetThenTheHeaderThenTheBytes)
         EXPECT_EQ(TReviewPageDownloader::ChooseCodePage(c.body, c.contentType), c.codePage) << c.name;
 }
 
+// Only the page's head declares its charset: a review quoting a declaration
+// must not change how the page is read.
+TEST(DownloadDecode, OnlyThePagesHeadDeclaresItsCharset)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        QByteArray contentType;
+        unsigned short codePage;
+    };
+    const QString review = QStringLiteral(u"日本語のレビュー");
+    const QByteArray sjis = Encoded(review, 932);
+    const QByteArray utf8 = review.toUtf8();
+    const QByteArray metaUtf8 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+    const QByteArray metaSjis = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+    const QByteArray meta = "<meta charset=shift_jis>";
+    const Case cases[] = {
+        {"UTF-8 page, review quotes EUC-JP",
+         "<html><head>" + metaUtf8 + "</head>\r\n<body><p>" + utf8 + "charset=EUC-JP</p></body>",
+         {},
+         65001},
+        {"Shift_JIS page, review quotes UTF-8",
+         "<html><head>" + metaSjis + "</head><body><p>" + sjis + "charset=UTF-8</p></body>",
+         {},
+         932},
+        {"review quotes a meta tag", "<head><title>t</title></head><body><meta charset=euc-jp>" + sjis, {}, 932},
+        {"body's meta does not beat the header", "<head></head><body><meta charset=euc-jp>" + utf8,
+         "text/html; charset=Shift_JIS", 932},
+        {"<BODY in capitals, no </head>",
+         "<HTML><HEAD><TITLE>t</TITLE>\n<BODY BGCOLOR=white>charset=EUC-JP" + sjis,
+         {},
+         932},
+        {"</head> alone ends the head", "<head>" + metaSjis + "</head>\n<p>charset=UTF-8</p>", {}, 932},
+        // Other tags that merely begin alike mark nothing.
+        {"<header> and <bodyguard>", "<header></header><bodyguard></bodyguard>" + meta + utf8, {}, 932},
+        {"head longer than 1,024 bytes",
+         "<head><script>" + QByteArray(2000, 'x') + "</script>" + meta + "</head><body>" + utf8,
+         {},
+         932},
+        {"unmarked page, declared within 1,024 bytes", QByteArray(1024 - meta.size(), ' ') + meta, {}, 932},
+        {"unmarked page, declared beyond 1,024 bytes", QByteArray(1025 - meta.size(), ' ') + meta, {}, 65535},
+        {"unmarked page, exact name beyond 1,024 bytes", QByteArray(1024, ' ') + "charset=EUC-JP", {}, 65535},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::ChooseCodePage(c.body, c.contentType), c.codePage) << c.name;
+
+    // Every review of such a page reads as written.
+    for (const Case &c : {cases[0], cases[1]}) {
+        const QString text = TReviewPageDownloader::Decode(c.body, c.contentType);
+        EXPECT_TRUE(text.contains(review + QStringLiteral("charset="))) << c.name << ": " << text.toStdString();
+    }
+}
+
 TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
 {
     struct Case
@@ -199,6 +253,24 @@ TEST(DownloadAddresses, JoinsRelativeAddressesToTheBase)
             << c.base << " + " << c.url;
 }
 
+TEST(DownloadAddresses, TheRequestLeavesOutTheFragment)
+{
+    struct Case
+    {
+        const char *url;
+        const char *request;
+    };
+    const Case cases[] = {
+        {"http://h/item/1/1.1/#top", "http://h/item/1/1.1/"},
+        {"http://h/p?a=1#x#y", "http://h/p?a=1"},
+        {"http://h/p#", "http://h/p"},
+        {"http://h/p?a=1", "http://h/p?a=1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TReviewPageDownloader::RequestAddress(QString::fromUtf8(c.url)), QString::fromUtf8(c.request))
+            << c.url;
+}
+
 TEST(DownloadAddresses, BuildsShopAddressesFromDigitsOnly)
 {
     EXPECT_EQ(TReviewPageDownloader::GetShopReviewUrl(QStringLiteral("213310")),
@@ -211,6 +283,35 @@ TEST(DownloadAddresses, BuildsShopAddressesFromDigitsOnly)
         EXPECT_THROW(TReviewPageDownloader::GetShopReviewUrl(bad), EArgumentException) << bad.toStdString();
         EXPECT_THROW(TReviewPageDownloader::GetShopSearchUrl(bad), EArgumentException) << bad.toStdString();
     }
+}
+
+// The variable shortens the limit for tests of whole runs; a value that is
+// no positive number of seconds keeps the default.
+TEST(DownloadControl, TimeLimitComesFromTheEnvironment)
+{
+    struct Case
+    {
+        QByteArray value;
+        std::chrono::milliseconds limit;
+    };
+    const Case cases[] = {
+        {"7", std::chrono::seconds(7)},
+        {"600", std::chrono::minutes(10)},
+        {"0", TDownloadControl::DefaultTimeLimit},
+        {"-5", TDownloadControl::DefaultTimeLimit},
+        {"soon", TDownloadControl::DefaultTimeLimit},
+        {"", TDownloadControl::DefaultTimeLimit},
+    };
+    EXPECT_EQ(TDownloadControl::DefaultTimeLimit, std::chrono::minutes(3));
+    for (const Case &c : cases) {
+        TScopedEnv limit("VELLIQUA_REQUEST_TIME_LIMIT", c.value);
+        EXPECT_EQ(TDownloadControl::ConfiguredTimeLimit().count(), c.limit.count()) << c.value.constData();
+    }
+    // Unset, as in every run a merchant starts.
+    TScopedEnv saved("VELLIQUA_REQUEST_TIME_LIMIT", {});
+    qunsetenv("VELLIQUA_REQUEST_TIME_LIMIT");
+    EXPECT_EQ(TDownloadControl::ConfiguredTimeLimit().count(),
+              std::chrono::milliseconds(TDownloadControl::DefaultTimeLimit).count());
 }
 
 class Download : public testing::Test

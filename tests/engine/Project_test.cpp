@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,55 @@ TEST_F(Project, SaveAndLoadRoundTrip)
     for (TReviewType::TType kind : {TReviewType::Shop, TReviewType::Product}) {
         EXPECT_EQ(loaded.GetReviewHtml(kind).Keys, saved.GetReviewHtml(kind).Keys);
         EXPECT_EQ(loaded.GetReviewHtml(kind).Templates, saved.GetReviewHtml(kind).Templates);
+    }
+}
+
+TEST_F(Project, ListedTemplateKeysTheFileCannotHoldAreLeftOutSoThatTheProjectSaves)
+{
+    // Each key list names keys a project file cannot hold beside ones it can;
+    // the lines below the list give the holdable keys their texts.
+    struct Case
+    {
+        const char *name;
+        const char *keyList;
+        std::vector<QString> keys;
+    };
+    const QString a = QStringLiteral("a");
+    const QString whole = QStringLiteral(u"全体");
+    const Case cases[] = {
+        {"= inside", "a=b,a", {a}},
+        {"= alone and at the ends", "=,a,=x,x=", {a}},
+        {"comment mark", ";k,a", {a}},
+        {"section mark", "[k],[k,a", {a}},
+        {"blanks at the ends", "\" a\",\"a \",\"\ta\",a", {a}},
+        {"only unholdable keys", "a=b,;c", {}},
+        {"holdable keys in their order, twice and empty",
+         "全体,\"x y\",a,全体,",
+         {whole, QStringLiteral("x y"), a, whole, QString()}},
+    };
+    const QString path = Path("keys.vlq");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(path, QByteArray("[ReviewHtml1]\r\n__KEY__=") + c.keyList +
+                        "\r\na=one,two\r\n全体=\"<p class=\"\"x\"\">\"\r\nx y=\"\"\r\n=empty key\r\n");
+        TProject loaded;
+        loaded.LoadFromFile(path);
+        const TReviewHtml &html = loaded.GetReviewHtml(TReviewType::Product);
+        EXPECT_EQ(html.Keys, c.keys);
+        std::map<QString, QString> templates;
+        for (const QString &key : c.keys)
+            templates.emplace(key, key == a        ? QStringLiteral("one\r\ntwo\r\n")
+                                   : key == whole  ? QStringLiteral("<p class=\"x\">\r\n")
+                                   : key.isEmpty() ? QStringLiteral("empty\r\nkey\r\n")
+                                                   : QStringLiteral("\r\n"));
+        EXPECT_EQ(html.Templates, templates);
+
+        const QString saved = Path("saved.vlq");
+        ASSERT_NO_THROW(loaded.SaveToFile(saved));
+        TProject again;
+        again.LoadFromFile(saved);
+        EXPECT_EQ(again.GetReviewHtml(TReviewType::Product).Keys, html.Keys);
+        EXPECT_EQ(again.GetReviewHtml(TReviewType::Product).Templates, html.Templates);
     }
 }
 

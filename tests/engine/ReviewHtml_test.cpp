@@ -113,6 +113,21 @@ TEST(ReviewHtml, TemplateFileEncodings)
     EXPECT_TRUE(TReviewHtml::LoadFromFile(QString(), TReviewType::Shop).Keys.empty());
 }
 
+TEST(ReviewHtml, ATemplateFileWhoseReadFailsRaisesNamingIt)
+{
+    // Read as an empty set, the editor's import would silently replace the
+    // templates by nothing. This file opens, then fails at the first read
+    // (nothing is mapped at address 0).
+    const QString path = QStringLiteral("/proc/self/mem");
+    try {
+        TReviewHtml::LoadFromFile(path, TReviewType::Shop);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ファイル %1 を読み込めません: ").arg(path)))
+            << e.Message().toStdString();
+    }
+}
+
 TEST(ReviewHtml, DefaultTemplatesHoldEveryKeyTheMakersRead)
 {
     TReviewHtml::SetTemplateFolder(TestSupport::SourceDir() + QStringLiteral("/template"));

@@ -1,7 +1,13 @@
 #include "engine/TProductReview.h"
+#include "engine/TReviewContainer.h"
 #include "engine/TReviewType.h"
 #include "engine/TShopReview.h"
 #include "platform/CommaText.h"
+#include "support/ShopRatingColumns.h"
+#include "support/TestSupport.h"
+#include "utility/text/Utility.Common.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +137,26 @@ TEST(ShopReview, CsvRowWritesRatingsAsDigitsOrNothing)
     EXPECT_EQ(ShopReview(0).ToCsv(), ShopReview(-1).ToCsv());
     const TShopReview blank;
     EXPECT_EQ(blank.ToCsv(), QString(21, u','));
+}
+
+// Each rating stands in its own column of the CSV file, under its title.
+TEST(ShopReview, EachRatingHasItsOwnCsvColumn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("reviews.csv"));
+    TShopReviewContainer({TestSupport::WithDistinctRatings(ShopReview(-1))}).SaveToCsv(file);
+    const QStringList lines =
+        Utility::Common::TStringUtils::ToUnicode(RawByteString(TestSupport::ReadFileBytes(file)), 932)
+            .split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3); // the titles, one review, nothing after the last line end
+    const QStringList titles = CommaText::Read(lines[0]);
+    const QStringList cells = CommaText::Read(lines[1]);
+    ASSERT_EQ(titles.size(), 22);
+    ASSERT_EQ(cells.size(), 22);
+    for (const TestSupport::TShopRatingColumn &c : TestSupport::ShopRatingColumns()) {
+        EXPECT_EQ(titles[c.Column], c.Title) << c.Column;
+        EXPECT_EQ(cells[c.Column], c.Text) << c.Title.toStdString();
+    }
 }
 
 TEST(ProductReview, CsvRowQuotesWhatCommaTextQuotes)

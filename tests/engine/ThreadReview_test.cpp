@@ -28,6 +28,7 @@ using TestSupport::TFakeReply;
 
 const QString ShopP1 = QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/");
 const QString ShopP2Link = QStringLiteral("/shop/4/213310_213310/1.0/?p=2");
+const QString ShopP2 = QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/?p=2");
 const QString ShopP3Link = QStringLiteral("http://review.rakuten.co.jp/shop/4/213310_213310/1.0/?p=3");
 const QString OtherShop = QStringLiteral("http://review.rakuten.co.jp/shop/4/999_999/1.0/");
 const QString EmptyShop = QStringLiteral("http://review.rakuten.co.jp/shop/4/555_555/1.0/");
@@ -35,6 +36,12 @@ const QString Item123 = QStringLiteral("http://review.rakuten.co.jp/item/1/21331
 const QString Item456 = QStringLiteral("http://review.rakuten.co.jp/item/1/213310_10000456/1.1/");
 const QString FetchStatus = QStringLiteral(u"レビューを取得しています。");
 const QString SearchStatus = QStringLiteral(u"商品レビューページのURLを取得しています。");
+
+// The warning of a failed download: the address, then the downloader's message.
+QString FailedWarning(const QString &url, const QString &message)
+{
+    return QStringLiteral(u"warning ページを取得できませんでした：") + url + u'\n' + message;
+}
 
 // Records every report as one line of text, on the thread it arrives on.
 class TRecordingObserver final : public QObject, public IThreadReviewObserver
@@ -375,31 +382,83 @@ TEST_F(ThreadReview, FailedDownloadEndsTheRunWithOneWarning)
         QString warning;
     };
     const Case cases[] = {
-        {"404", {}, QStringLiteral("warning HTTP/1.1 404 Not Found")},
+        {"404", {}, QStringLiteral("HTTP/1.1 404 Not Found")},
         {"302",
          QList<TFakeReply>(3, TFakeReply::Redirect(302, "http://review.rakuten.co.jp/shop/4/213310_213310/1.0/")),
-         QStringLiteral("warning HTTP/1.1 302 Found")},
+         QStringLiteral("HTTP/1.1 302 Found")},
     };
+    const QByteArray missing = "/shop/4/404_404/1.0/";
+    const QString missingUrl = QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(missing);
     for (const Case &c : cases) {
         TFakeMarketplace server;
         Observer.Events.clear();
         Observer.Finished = false;
-        const QByteArray missing = "/shop/4/404_404/1.0/";
         if (!c.replies.isEmpty())
             server.Script(missing, c.replies);
         server.SetPage("/shop/4/999_999/1.0/", ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p3.html"))));
         const TProxyServerConfig proxy(true, QStringLiteral("127.0.0.1"), server.Port(), false);
-        TThreadReview thread(
-            &Observer, &Observer,
-            {OtherShop, QStringLiteral("http://review.rakuten.co.jp") + QString::fromLatin1(missing), ShopP1},
-            TDateTime(), proxy, QString(), TReviewSource::Url, TReviewType::Shop, 0ms);
+        TThreadReview thread(&Observer, &Observer, {OtherShop, missingUrl, ShopP1}, TDateTime(), proxy, QString(),
+                             TReviewSource::Url, TReviewType::Shop, 0ms);
         WaitFinished(thread);
-        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList({c.warning})) << c.name;
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")),
+                  QStringList({FailedWarning(missingUrl, c.warning)}))
+            << c.name;
         EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0")) << c.name;
         EXPECT_EQ(server.CountRequests(missing), 3) << c.name;
         // Neither the redirect's target nor the third address is fetched.
         EXPECT_EQ(server.CountRequests("/shop/4/213310_213310/1.0/"), 0) << c.name;
     }
+}
+
+// Whichever page fails, review or search page, first or followed, the
+// warning names the address that was requested.
+TEST_F(ThreadReview, AFailedDownloadNamesItsAddress)
+{
+    const QByteArray searchPath = "/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2";
+    struct Case
+    {
+        const char *name;
+        QByteArray failing; // answered with 404 three times
+        QStringList urls;
+        TReviewType::TType type;
+        TReviewSource::TSource source;
+        QString named;
+    };
+    const Case cases[] = {
+        {"second line", "/shop/4/999_999/1.0/", {ShopP1, OtherShop}, TReviewType::Shop, TReviewSource::Url, OtherShop},
+        // The relative link is named as the address it was fetched from.
+        {"followed link", "/shop/4/213310_213310/1.0/?p=2", {ShopP1}, TReviewType::Shop, TReviewSource::Url, ShopP2},
+        {"search page",
+         searchPath,
+         {},
+         TReviewType::Product,
+         TReviewSource::ShopNumber,
+         QStringLiteral("http://search.rakuten.co.jp") + QString::fromLatin1(searchPath)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Server.Script(c.failing, QList<TFakeReply>(3, TFakeReply::Error(404, "Not Found")));
+        Observer.Events.clear();
+        Observer.Finished = false;
+        auto thread = Start(c.urls, c.type, c.source, QStringLiteral("213310"));
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")),
+                  QStringList{FailedWarning(c.named, QStringLiteral("HTTP/1.1 404 Not Found"))});
+    }
+
+    // A connection that fails names the address, not only the proxy's port.
+    Observer.Events.clear();
+    Observer.Finished = false;
+    const TProxyServerConfig closed(true, QStringLiteral("127.0.0.1"), 1, false);
+    TThreadReview thread(&Observer, &Observer, {OtherShop}, TDateTime(), closed, QString(), TReviewSource::Url,
+                         TReviewType::Shop, 0ms);
+    WaitFinished(thread);
+    const QStringList warnings = Observer.Events.filter(QStringLiteral("warning"));
+    ASSERT_EQ(warnings.size(), 1);
+    const QStringList lines = warnings[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << warnings[0].toStdString();
+    EXPECT_EQ(lines[0], FailedWarning(OtherShop, {}).chopped(1));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("onnect"))) << lines[1].toStdString();
 }
 
 TEST_F(ThreadReview, RetriedServerErrorsStillSucceed)
@@ -415,14 +474,73 @@ TEST_F(ThreadReview, RetriedServerErrorsStillSucceed)
 
 TEST_F(ThreadReview, NextLinkBackToAFetchedPageEndsTheAddress)
 {
-    QByteArray page = ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p1.html")));
+    const QByteArray page = ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p1.html")));
     ASSERT_TRUE(page.contains(ShopP2Link.toLatin1()));
-    page.replace(ShopP2Link.toLatin1(), "/shop/4/213310_213310/1.0/");
-    Server.SetPage("/shop/4/213310_213310/1.0/", page);
-    auto thread = Start({ShopP1, OtherShop}, TReviewType::Shop);
-    WaitFinished(*thread);
-    EXPECT_EQ(RequestedPaths(), QList<QByteArray>({"/shop/4/213310_213310/1.0/", "/shop/4/999_999/1.0/"}));
-    EXPECT_EQ(Observer.Reviews, 3 + 2);
+    for (const QByteArray link : {"/shop/4/213310_213310/1.0/", "/shop/4/213310_213310/1.0/#top"}) {
+        SCOPED_TRACE(link.constData());
+        TFakeMarketplace server;
+        server.SetPage("/shop/4/213310_213310/1.0/", QByteArray(page).replace(ShopP2Link.toLatin1(), link));
+        server.SetPage("/shop/4/999_999/1.0/", ReadFileBytes(FixturePath(QStringLiteral("pages/shop_review_p3.html"))));
+        Observer.Reviews = 0;
+        Observer.Finished = false;
+        const TProxyServerConfig proxy(true, QStringLiteral("127.0.0.1"), server.Port(), false);
+        TThreadReview thread(&Observer, &Observer, {ShopP1, OtherShop}, TDateTime(), proxy, QString(),
+                             TReviewSource::Url, TReviewType::Shop, 0ms);
+        WaitFinished(thread);
+        EXPECT_EQ(server.CountRequests("/shop/4/213310_213310/1.0/"), 1);
+        EXPECT_EQ(server.Requests().size(), 2);
+        EXPECT_EQ(Observer.Reviews, 3 + 2);
+    }
+}
+
+// Addresses that differ only by a fragment are one request: fetched once,
+// listed once, in the spelling that came first.
+TEST_F(ThreadReview, AFragmentMakesNoOtherPage)
+{
+    // The search pages list each product with and without a fragment.
+    const QByteArray item456 = "213310_10000456/1.1/";
+    QByteArray search = ReadFileBytes(FixturePath(QStringLiteral("pages/search_p1.html")));
+    ASSERT_EQ(search.count(item456), 2);
+    search.insert(search.lastIndexOf(item456) + item456.size(), "#top");
+    Server.SetPage("/search/inshop-mall/-/-/f.2-p.1-s.1-sf.0-sid.213310-st.A-v.2", search);
+    const QByteArray item123 = "213310_10000123/1.1/";
+    search = ReadFileBytes(FixturePath(QStringLiteral("pages/search_p2.html")));
+    ASSERT_TRUE(search.contains(item123));
+    search.insert(search.indexOf(item123) + item123.size(), "#rvw");
+    Server.SetPage("/search/inshop-mall/-/-/f.2-p.2-s.1-sf.0-sid.213310-st.A-v.2", search);
+
+    struct Case
+    {
+        const char *name;
+        QStringList urls;
+        TReviewSource::TSource source;
+        QStringList fetched; // the addresses reported, in order
+        int reviews;
+    };
+    const QString item123Top = Item123 + QStringLiteral("#top");
+    const QString item123Page2 = QStringLiteral("/item/1/213310_10000123/2.1/");
+    const Case cases[] = {
+        {"address lines", {item123Top, Item123, Item123 + u'#'}, TReviewSource::Url, {item123Top, item123Page2}, 3 + 2},
+        {"shop number", {}, TReviewSource::ShopNumber, {Item123, item123Page2, Item456}, 3 + 2 + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Server.CountRequests("/item/1/213310_10000123/1.1/");
+        Observer.Events.clear();
+        Observer.Reviews = 0;
+        Observer.Finished = false;
+        auto thread = Start(c.urls, TReviewType::Product, c.source, QStringLiteral("213310"));
+        WaitFinished(*thread);
+        EXPECT_EQ(Server.CountRequests("/item/1/213310_10000123/1.1/") - before, 1);
+        QStringList fetched = Observer.Events.filter(QStringLiteral("url "));
+        fetched.replaceInStrings(QStringLiteral("url "), QString());
+        EXPECT_EQ(fetched, c.fetched);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+    }
+    const QStringList found = {Item123, Item456};
+    EXPECT_EQ(Observer.Events.filter(QStringLiteral("lines")),
+              QStringList{QStringLiteral("lines ") + found.join(u' ')});
+    EXPECT_EQ(Observer.Reviews, 3 + 2 + 1);
 }
 
 TEST_F(ThreadReview, ReportThatThrowsEndsTheRunWithItsMessage)
@@ -516,7 +634,7 @@ TEST_F(ThreadReview, ATricklingPageFailsTheRunAtTheTimeLimit)
     WaitFinished(*thread);
     EXPECT_EQ(
         Observer.Events.filter(QStringLiteral("warning")),
-        QStringList{QStringLiteral(u"warning ページの取得が制限時間（1 秒）内に終わらなかったため、中止しました。")});
+        QStringList{FailedWarning(ShopP2, u"ページの取得が制限時間（1 秒）内に終わらなかったため、中止しました。"_qs)});
     EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
     EXPECT_EQ(Observer.Reviews, 3);
     EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/?p=2"), 3);

@@ -4,6 +4,7 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TShopReview.h"
 #include "platform/CommaText.h"
+#include "support/ShopRatingColumns.h"
 #include "support/TestSupport.h"
 #include "utility/text/Utility.Common.h"
 
@@ -343,6 +344,21 @@ TEST(TGridReviewsModel, ShopColumnsTextAndAlignment)
     EXPECT_EQ(model.headerData(21, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("商品評価"));
     // The held review keeps its line break; only the cell shows one line.
     EXPECT_EQ(model.Reviews()[0].Comment, QStringLiteral("一行目\n二行目"));
+}
+
+// Each rating shows in its own column, under its title.
+TEST(TGridReviewsModel, EachShopRatingHasItsOwnColumn)
+{
+    TGridReviewsModelT<TShopReview> model;
+    const auto page = ShopPage({TestSupport::WithDistinctRatings(Shop("4.00"))});
+    model.AddReviews(&page);
+    for (const TestSupport::TShopRatingColumn &c : TestSupport::ShopRatingColumns()) {
+        SCOPED_TRACE(c.Title.toStdString());
+        EXPECT_EQ(model.headerData(c.Column, Qt::Horizontal, Qt::DisplayRole).toString(), c.Title);
+        EXPECT_EQ(model.data(model.index(0, c.Column), Qt::DisplayRole).toString(), c.Text);
+        EXPECT_EQ(model.data(model.index(0, c.Column), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                  Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 TEST(TGridReviewsModel, ProductColumnsTextAndAlignment)

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -398,6 +399,73 @@ TEST_F(FormMainTest, DestroyingTheWindowDuringAStalledRunEndsTheRun)
         delete Form.data();
     }
     EXPECT_TRUE(Form.isNull());
+}
+
+// The run's end as a loaded machine may order it: the last report is served
+// inside the wait for the worker, the worker ends at once, and its finished
+// signal is served in that same wait before the wait looks at the thread
+// again. The window must keep the thread until its wait has returned.
+TEST_F(FormMainTest, TheRunsEndServedInsideTheWaitForItFreesNothingWaitedOn)
+{
+    struct Case
+    {
+        const char *name;
+        bool destroy; // the window deleted instead of closed
+    };
+    const Case cases[] = {{"closing", false}, {"destroying", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Form)
+            OpenWindow();
+        TestSupport::TFakeMarketplace server;
+        StartStalledRun(server);
+        TFormMain *window = Form.data();
+        const QThread *worker = window->DownloadThread();
+        ASSERT_NE(worker, nullptr);
+
+        QObject hook; // the context of every connection below
+        QSemaphore ended;
+        QObject::connect(
+            worker, &QThread::finished, &hook, [&ended] { ended.release(); }, Qt::DirectConnection);
+        bool freed = false;
+        QObject::connect(worker, &QObject::destroyed, &hook, [&freed] { freed = true; });
+        bool held = false;
+        bool freedInsideTheWait = false;
+        // The last report brings the start action back; the worker waits for
+        // that report to return, so the hold runs queued right behind it.
+        QObject::connect(Action("ActionDownloadStart"), &QAction::enabledChanged, &hook, [&](bool enabled) {
+            if (!enabled)
+                return;
+            QMetaObject::invokeMethod(
+                &hook,
+                [&] {
+                    ended.acquire();
+                    // What the worker's end posted to the window.
+                    QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+                    held = true;
+                    freedInsideTheWait = freed;
+                },
+                Qt::QueuedConnection);
+        });
+
+        {
+            TWatchdog watchdog(c.name);
+            if (c.destroy)
+                delete window;
+            else
+                EXPECT_TRUE(window->close());
+        }
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(freedInsideTheWait);
+        EXPECT_TRUE(freed);
+        if (!c.destroy) {
+            EXPECT_FALSE(Form->IsDownloading());
+            EXPECT_FALSE(Form->isVisible());
+            EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
+            CloseWindow();
+        }
+        EXPECT_TRUE(Form.isNull());
+    }
 }
 
 TEST_F(FormMainTest, ProgressNeverPassesItsMaximum)

@@ -1,6 +1,7 @@
 #include "utility/files/StringUtility.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "utility/files/StringUtility.Private.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ int TFileUtils::GetFileEncodingFromBom(const QString &FileName)
 {
     QFile file(FileName);
     if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(OpenErrorText(FileName, file.errorString()));
+        throw EFOpenError(ReadErrorText(FileName, file.errorString()));
     QByteArray head = file.read(10);
     head.resize(10, '\0');
     return TUtility::CheckFileBom(RawByteString(head));

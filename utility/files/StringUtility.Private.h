@@ -16,7 +16,6 @@ void CheckPathForWriting(const QString &FileName);
 void CheckPathForReading(const QString &FileName);
 
 QString CreateErrorText(const QString &FileName, const QString &Reason);
-QString OpenErrorText(const QString &FileName, const QString &Reason);
 
 // The desktop trash folders of the user: the home trash, then those of the
 // mounted volumes.

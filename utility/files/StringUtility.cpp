@@ -33,11 +33,6 @@ QString CreateErrorText(const QString &FileName, const QString &Reason)
     return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(FileName, Reason);
 }
 
-QString OpenErrorText(const QString &FileName, const QString &Reason)
-{
-    return QStringLiteral("ファイル \"%1\" を開けません。%2").arg(FileName, Reason);
-}
-
 } // namespace StringUtilityPrivate
 
 using namespace StringUtilityPrivate;
@@ -67,7 +62,7 @@ TBigFileReader::TBigFileReader(const QString &FileName, int BufSize)
     // QFile opens without locking, so others may go on reading and writing the file.
     auto file = std::make_unique<QFile>(FileName);
     if (!file->open(QIODevice::ReadOnly))
-        throw EFOpenError(OpenErrorText(FileName, file->errorString()));
+        throw EFOpenError(ReadErrorText(FileName, file->errorString()));
     FStream = std::move(file);
     Init(BufSize);
 }

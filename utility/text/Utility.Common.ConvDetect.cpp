@@ -4,11 +4,11 @@
 #include "utility/text/Utility.Common.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
 #include "utility/charset/EncodeDetect.h"
 #include "utility/charset/MECSUtils.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QIODevice>
 
 namespace Utility::Common {
@@ -104,13 +104,7 @@ RawByteString TStringUtils::ReadByteFromStream(QIODevice *Stream)
 
 RawByteString TStringUtils::LoadFromFile(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(file.errorString());
-    return RawByteString(bytes);
+    return RawByteString(ReadWholeFile(FileName));
 }
 
 QString TStringUtils::LoadFromFile(const QString &FileName, unsigned short CodePage)

@@ -240,6 +240,7 @@ TEST_F(SaveToFile, LoadFromFileRaisesWithTheUsersMessage)
         {Path("missing/shop.css"), "directory", "指定されたパスが見つかりません"},
         {Path("shop.css"), "file", "指定されたファイルが見つかりません"},
         {Path("folder"), "stream", ""},
+        {"/proc/self/mem", "stream", ""}, // opens, then fails at the first read
     };
     for (const Case &c : cases) {
         try {

@@ -338,8 +338,10 @@ TEST_F(FileDialogs, FindNarrowsTheListByNameWithoutRegardToCase)
 
 namespace {
 
-// Starts the in-place rename of Row, types Text and commits it.
-void RenameRow(TplCustomFileDialog &Dialog, int Row, const QString &Text)
+// Starts the in-place rename of Row, types Text and commits it, then serves
+// events until Done tells that the rename has run: it runs only after the
+// editor's commit and then its own call have come through the event queue.
+void RenameRow(TplCustomFileDialog &Dialog, int Row, const QString &Text, const std::function<bool()> &Done)
 {
     Select(Dialog, Row);
     QTest::keyClick(Dialog.ListView(), Qt::Key_F2);
@@ -347,8 +349,9 @@ void RenameRow(TplCustomFileDialog &Dialog, int Row, const QString &Text)
     ASSERT_NE(editor, nullptr);
     editor->setText(Text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The rename runs once the editor has closed.
-    QTest::qWait(50);
+    // A limit against a hang only.
+    constexpr int LimitMs = 120'000;
+    ASSERT_TRUE(QTest::qWaitFor(Done, LimitMs)) << "the rename never ran";
 }
 
 } // namespace
@@ -366,7 +369,7 @@ TEST_F(FileDialogs, RenameInPlaceKeepsTheExtension)
         renamedTo = New;
     };
     WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
-        RenameRow(dialog, 0, QStringLiteral("新しい名前"));
+        RenameRow(dialog, 0, QStringLiteral("新しい名前"), [&] { return !renamedTo.isEmpty(); });
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("新しい名前")});
         EXPECT_EQ(Selected(dialog), 0);
         QTest::mouseClick(Child<QPushButton>(Window, "OKBtn"), Qt::LeftButton);
@@ -414,7 +417,8 @@ TEST_F(FileDialogs, RenameRefusalsChangeNothing)
         QString message;
         WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
             AnswerMessageBox(&message);
-            RenameRow(dialog, 0, c.Typed);
+            // Each refusal tells why in a message box.
+            RenameRow(dialog, 0, c.Typed, [&] { return !message.isEmpty(); });
             EXPECT_EQ(Rows(dialog).value(0), QStringLiteral("a"));
             static_cast<QDialog *>(Window)->reject();
         });
@@ -440,7 +444,7 @@ TEST_F(FileDialogs, BeforeRenameCanRefuse)
         Action = false;
     };
     WhenShown(QStringLiteral("DialogForm"), [&](QWidget *Window) {
-        RenameRow(dialog, 0, QStringLiteral("b"));
+        RenameRow(dialog, 0, QStringLiteral("b"), [&] { return !proposed.isEmpty(); });
         static_cast<QDialog *>(Window)->reject();
     });
     dialog.Execute();
