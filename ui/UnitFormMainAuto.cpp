@@ -208,9 +208,9 @@ bool TFormMain::RunAutoTasks()
         return false;
     // The local files are prepared first and put in place only when all of
     // them are ready: a run that fails on the way replaces none.
-    TStagedFiles output;
-    QStringList paths;      // this run's pages; the window's own list stays as it is
     ITempDirectoryPtr temp; // the pages of an upload without a page folder; removed with the run's tasks
+    TStagedFiles output;    // goes before the folder that may hold its temporary files
+    QStringList paths;      // this run's pages; the window's own list stays as it is
     const auto preparePages = [&](const QString &folder) {
         CurrentGrid->GetReviews()->PrepareHtml(folder, GetTemplates(), paths, GetReviewCount(), output);
     };
