@@ -39,9 +39,18 @@ class TReviewContainer;
 class TThreadReview;
 
 // The main window: the query, the download with its progress and cancel, the
-// review grids, and the commands on the current project. Its code is split by
-// concern over several files: layout, download control and reports, and the
-// commands added by later work.
+// review grids, and the commands on the current project. One class, its code
+// split by concern:
+//   UnitFormMain.cpp          construction, the type, source, rating and period
+//                             controls, the idle/downloading state, the status
+//   UnitFormMainLayout.cpp    the components: actions, menus, tool bar, panels
+//   UnitFormMainDownload.cpp  starting and cancelling a run, the thread's
+//                             reports, closing while a run goes on
+//   UnitFormMainCommands.cpp  project commands and the output commands (CSV,
+//                             HTML pages, style sheets, upload)
+//   UnitFormMainDialogs.cpp   the commands that open the settings, template,
+//                             batch-file, export and about dialogs
+//   UnitFormMainAuto.cpp      the command line, the unattended run and its log
 class TFormMain final : public QMainWindow, public IThreadReviewObserver
 {
     Q_OBJECT
@@ -76,7 +85,7 @@ public:
     // a page of reviews, within the area once a window frame is added.
     QSize InitialSize(const QRect &available) const;
 
-    // Project and output commands (UnitFormMainCommands.cpp).
+    // Project and output commands.
     bool LoadProject(const QString &fileName);
     void ApplyProjectToForm(const TProject &project);
     void FormToProject(TProject &project) const;
@@ -93,7 +102,7 @@ public:
     bool UploadHtml(const QStringList &paths);
     void SaveCss(TReviewType::TType type);
 
-    // The command line and the unattended run (UnitFormMainAuto.cpp).
+    // The command line and the unattended run.
     // The arguments the first idle moment reads (without the program itself).
     void SetCommandLine(const QStringList &arguments) { FArguments = arguments; }
     // Where nobody can answer the window (no display), an unattended run that
@@ -113,13 +122,27 @@ public:
     TGridReviews *GetGrid(TReviewType::TType type) const { return Grids[TReviewType::ToInt(type) == 1 ? 1 : 0]; }
     IPrompt &Prompt() const { return *FPrompt; }
 
-    // ---- dialog commands ----
-    // The settings and other modal dialogs (UnitFormMainDialogs.cpp). Each
-    // dialog works on a copy; the project takes the result only on OK.
-    void ConnectDialogCommands();
-    void ConfigReviewHtml(TReviewType::TType type);
-
 public slots:
+    // The controls.
+    void ComboBoxReviewTypeChange();
+    void ComboBoxReviewSourceChange();
+    void ComboBoxAssessmentClick();
+    void ComboBoxPeriodDateTypeChange();
+    // The download.
+    void ActionDownloadStartExecute();
+    void ActionDownloadCancelExecute();
+    // Project and output commands.
+    void ActionFileNewExecute();
+    void ActionFileOpenExecute();
+    void ActionFileSaveExecute();
+    void ActionFileSaveAsExecute();
+    void ActionSaveToCsvExecute();
+    void ActionSaveToHtmlExecute();
+    void ActionFtpUploadExecute();
+    void ActionFileSaveCssShopExecute();
+    void ActionFileSaveCssProductExecute();
+    void ActionUrlClearExecute();
+    // The dialogs; each works on a copy, which the project takes only on OK.
     void ActionConfigFtpExecute();
     void ActionConfigReviewHtmlShopExecute();
     void ActionConfigReviewHtmlProductExecute();
@@ -127,9 +150,54 @@ public slots:
     void ActionFileMakeAutoExecBatchFileExecute();
     void ActionHelpVersionExecute();
     void ActionExportSelectedReviewExecute();
+    // The command line, read once the event loop runs.
+    void OnFirstIdle();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    // ---- end of dialog commands ----
+    // Layout.
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateCentralArea();
+    QWidget *CreateReviewTypeBox();
+    QWidget *CreateQueryPanel();
+    QWidget *CreateFilterArea();
+    QWidget *CreateStatusPanel();
+    QWidget *CreateResultPages();
+    void CreateStatusBar();
+    void PlaceOnScreen();
+    void ShowInStatusBar(QString text);
+    QAction *NewAction(const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut);
+
+    // Download control.
+    bool ValidateQuery();
+    void SetDownloadState(bool downloading);
+    void StopDownloadAndWait();
+    void RetireFinishedThreads();
+
+    // Commands and dialogs.
+    void ConnectCommands();
+    void ConnectDialogCommands();
+    void SaveProjectTo(const QString &fileName);
+    void ConfigReviewHtml(TReviewType::TType type);
+
+    // Unattended run.
+    void StartUnattended(const TAutoFile &options);
+    std::optional<QString> WarningLogFileName() const;
+    bool IsLoggingWarnings() const;
+    // True when the warning went to the run's log.
+    bool LogWarning(const QString &message);
+    void FinishAutoRun();
+    void EndAutoRun(const TAutoFile &options, bool result);
+
+    bool ProjectFtpInUse() const;
+    // The commands' guard with the window's warning routine (which logs in an
+    // unattended run); true when work ran without an error.
+    template <class F> bool Guarded(F &&work);
 
     // The components that hold a state. Each carries its name as its object
     // name, by which tests find it.
@@ -180,68 +248,6 @@ private:
     const TFileDialogSpec SaveDialogProject;
     const TFileDialogSpec OpenDialogProject;
     const TFileDialogSpec SaveDialogCss;
-
-public slots:
-    void ComboBoxReviewTypeChange();
-    void ComboBoxReviewSourceChange();
-    void ComboBoxAssessmentClick();
-    void ComboBoxPeriodDateTypeChange();
-    void ActionDownloadStartExecute();
-    void ActionDownloadCancelExecute();
-    void ActionFileNewExecute();
-    void ActionFileOpenExecute();
-    void ActionFileSaveExecute();
-    void ActionFileSaveAsExecute();
-    void ActionSaveToCsvExecute();
-    void ActionSaveToHtmlExecute();
-    void ActionFtpUploadExecute();
-    void ActionFileSaveCssShopExecute();
-    void ActionFileSaveCssProductExecute();
-    void ActionUrlClearExecute();
-    void OnFirstIdle();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    // Layout (UnitFormMainLayout.cpp).
-    void CreateActions();
-    void CreateMenus();
-    void CreateToolBar();
-    void CreateCentralArea();
-    QWidget *CreateReviewTypeBox();
-    QWidget *CreateQueryPanel();
-    QWidget *CreateFilterArea();
-    QWidget *CreateStatusPanel();
-    QWidget *CreateResultPages();
-    void CreateStatusBar();
-    void PlaceOnScreen();
-    void ShowInStatusBar(QString text);
-    QAction *NewAction(const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut);
-
-    // Download control (UnitFormMainDownload.cpp).
-    bool ValidateQuery();
-    void SetDownloadState(bool downloading);
-    void StopDownloadAndWait();
-    void RetireFinishedThreads();
-
-    // Commands (UnitFormMainCommands.cpp).
-    void ConnectCommands();
-    void SaveProjectTo(const QString &fileName);
-    // Unattended run (UnitFormMainAuto.cpp).
-    void StartUnattended(const TAutoFile &options);
-    std::optional<QString> WarningLogFileName() const;
-    bool IsLoggingWarnings() const;
-    // True when the warning went to the run's log.
-    bool LogWarning(const QString &message);
-    void FinishAutoRun();
-    void EndAutoRun(const TAutoFile &options, bool result);
-
-    bool ProjectFtpInUse() const;
-    // The commands' guard with the window's warning routine (which logs in an
-    // unattended run); true when work ran without an error.
-    template <class F> bool Guarded(F &&work);
 
     std::shared_ptr<IPrompt> FPrompt;
     std::unique_ptr<TProject> Project;
