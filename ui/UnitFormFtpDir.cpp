@@ -26,7 +26,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -85,7 +87,7 @@ template <class F> auto TFormFtpDir::Synchronised(F &&step)
     });
 }
 
-std::vector<TFtpItem> TFormFtpDir::RefreshList()
+std::vector<TFtpItem> TFormFtpDir::RefreshList(QString *listedPath)
 {
     Ftp::TFtpSession &session = FWorker->FSession;
     const QByteArray listing = session.List();
@@ -101,6 +103,8 @@ std::vector<TFtpItem> TFormFtpDir::RefreshList()
         SortFtpItems(FItems, FSortColumn);
         ShowItems();
     });
+    if (listedPath)
+        *listedPath = path;
     return items;
 }
 
@@ -112,53 +116,12 @@ void TFormFtpDir::ChangeDirAndRefresh(const QString &path)
 
 bool TFormFtpDir::ProcessUploadQueue()
 {
-    while (true) {
-        std::optional<TUploadFile> entry = Synchronised([this] {
-            std::optional<TUploadFile> front;
-            if (!FUploadFiles.empty()) {
-                front = FUploadFiles.front();
-                FUploadFiles.pop_front();
-            }
-            return front;
-        });
-        if (!entry)
-            return true;
-        if (!UploadFile(*entry))
-            return false;
-    }
-}
-
-bool TFormFtpDir::UploadFile(const TUploadFile &entry)
-{
+    const std::list<TUploadFile> queue = Synchronised([this] { return std::exchange(FUploadFiles, {}); });
     try {
-        FWorker->FSession.ChangeDir(entry.RemoteDir);
-        const std::vector<TFtpItem> listed = RefreshList();
-        QString name = entry.RemoteName;
-        if (name.isEmpty()) {
-            const bool ok = Synchronised([this, &name] {
-                if (FClosing)
-                    return false;
-                return FPrompt.InputText(this, QStringLiteral("ファイル名"),
-                                         QStringLiteral("ファイル名を入力してください。"), name);
-            });
-            if (!ok)
-                return true;
-        }
-        if (FAskOverwrite && ExistsFtpItem(listed, name, false)) {
-            if (FUnattended)
-                throw Exception(UnattendedOverwriteText(entry.RemoteDir, name));
-            const IPrompt::TAnswer answer = Synchronised([this, &name] {
-                if (FClosing)
-                    return IPrompt::TAnswer::Cancel;
-                return FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
-            });
-            if (answer == IPrompt::TAnswer::Cancel)
-                return false;
-            if (answer == IPrompt::TAnswer::No)
-                return true;
-        }
-        FWorker->FSession.StoreFile(entry.LocalFile, name);
-        AddLog(name + QStringLiteral("をアップロードしました。"));
+        std::vector<TUploadFile> plan;
+        if (!PlanUploads(queue, plan))
+            return false;
+        SendUploads(plan);
         return true;
     } catch (const Ftp::EFtpInterrupted &) {
         throw;
@@ -166,6 +129,73 @@ bool TFormFtpDir::UploadFile(const TUploadFile &entry)
         ReportError(UploadErrorText + ErrorText());
     }
     return false;
+}
+
+bool TFormFtpDir::PlanUploads(const std::list<TUploadFile> &queue, std::vector<TUploadFile> &plan)
+{
+    // Every folder is listed once, before anything is sent, so that every
+    // question is answered first: a Cancel then sends nothing, and a run that
+    // cannot ask stops before the live site holds a mix of new and old pages.
+    std::map<QString, TListedDir> listed;
+    for (const TUploadFile &entry : queue) {
+        if (listed.count(entry.RemoteDir))
+            continue;
+        FWorker->FSession.ChangeDir(entry.RemoteDir);
+        TListedDir &dir = listed[entry.RemoteDir];
+        dir.Items = RefreshList(&dir.Path);
+    }
+    for (const TUploadFile &entry : queue) {
+        const TListedDir &dir = listed.at(entry.RemoteDir);
+        QString name = entry.RemoteName;
+        if (name.isEmpty() && !AskName(name))
+            continue;
+        if (FAskOverwrite && ExistsFtpItem(dir.Items, name, false)) {
+            if (FUnattended)
+                throw Exception(UnattendedOverwriteText(dir.Path, name));
+            const IPrompt::TAnswer answer = AskOverwrite(name);
+            if (answer == IPrompt::TAnswer::Cancel)
+                return false;
+            if (answer == IPrompt::TAnswer::No)
+                continue;
+        }
+        plan.push_back({dir.Path, entry.LocalFile, name});
+    }
+    return true;
+}
+
+void TFormFtpDir::SendUploads(const std::vector<TUploadFile> &plan)
+{
+    QString current;
+    for (const TUploadFile &upload : plan) {
+        if (upload.RemoteDir != current) {
+            FWorker->FSession.ChangeDir(upload.RemoteDir);
+            current = upload.RemoteDir;
+        }
+        FWorker->FSession.StoreFile(upload.LocalFile, upload.RemoteName);
+        AddLog(upload.RemoteName + QStringLiteral("をアップロードしました。"));
+    }
+}
+
+bool TFormFtpDir::AskName(QString &name)
+{
+    return Synchronised([this, &name] {
+        if (FClosing)
+            return false;
+        return FPrompt.InputText(this, QStringLiteral("ファイル名"), QStringLiteral("ファイル名を入力してください。"),
+                                 name);
+    });
+}
+
+IPrompt::TAnswer TFormFtpDir::AskOverwrite(const QString &name)
+{
+    return Synchronised([this, &name] {
+        if (FClosing)
+            return IPrompt::TAnswer::Cancel;
+        const IPrompt::TAnswer answer =
+            FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
+        // Closed from inside the box: nothing more is sent.
+        return FClosing ? IPrompt::TAnswer::Cancel : answer;
+    });
 }
 
 TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent) : QDialog(parent), FPrompt(prompt)

@@ -130,11 +130,23 @@ private:
     bool Connect(const Ftp::TFtpConfig &config);
     // Browses or uploads the queue; true when the window is to close.
     bool RunFirstRequest();
-    // Lists the current folder, shows it and returns what it listed.
-    std::vector<TFtpItem> RefreshList();
+    // Lists the current folder, shows it and returns what it listed (and,
+    // when asked, the folder's path as the server names it).
+    std::vector<TFtpItem> RefreshList(QString *listedPath = nullptr);
     void ChangeDirAndRefresh(const QString &path);
+    struct TListedDir
+    {
+        QString Path;
+        std::vector<TFtpItem> Items;
+    };
+    // Uploads the queue: true when it ran to its end.
     bool ProcessUploadQueue();
-    bool UploadFile(const TUploadFile &entry);
+    // Decides every file before anything is sent: the names asked for, the
+    // overwrite questions answered. False when the user cancelled.
+    bool PlanUploads(const std::list<TUploadFile> &queue, std::vector<TUploadFile> &plan);
+    void SendUploads(const std::vector<TUploadFile> &plan);
+    bool AskName(QString &name);
+    IPrompt::TAnswer AskOverwrite(const QString &name);
 
     IPrompt &FPrompt;
     bool FUploadResult = false;

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -354,15 +356,98 @@ TEST_P(FtpWindow, AnEmptyRemoteNameIsAskedForAndCancelSkipsOnlyThatFile)
 
 TEST_P(FtpWindow, AStepThatFailsStopsTheQueueKeepingEarlierFiles)
 {
+    // Storing over a folder fails only when it is sent: the files before it
+    // stay on the server, the ones after it are not sent.
     TFormFtpDir form(Prompt);
     form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
-    form.AddUploadFile("/missing", LocalFile("second.html", "2"), "second.html");
+    form.AddUploadFile("/www", LocalFile("second.html", "2"), "sub");
     form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
     EXPECT_FALSE(RunUpload(form));
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
     EXPECT_EQ(Remote("www/first.html"), "1");
     EXPECT_EQ(Remote("www/third.html"), "<missing>");
+}
+
+TEST_P(FtpWindow, AFolderThatCannotBeEnteredStopsTheQueueBeforeAnythingIsSent)
+{
+    TFormFtpDir form(Prompt);
+    form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
+    form.AddUploadFile("/missing", LocalFile("second.html", "2"), "second.html");
+    EXPECT_FALSE(RunUpload(form));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+    EXPECT_EQ(Remote("www/first.html"), "<missing>");
+    EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^STOR")).isEmpty());
+}
+
+// Every name and every overwrite question is settled before the first file
+// goes out, so that Cancel leaves the server as it was.
+TEST_P(FtpWindow, EveryQuestionIsAskedBeforeAnyFileIsSent)
+{
+    struct Case
+    {
+        std::deque<IPrompt::TAnswer> answers; // for one.html, then three.html
+        bool succeeded;
+        QByteArray one, two, three, named;
+    };
+    using A = IPrompt::TAnswer;
+    const Case cases[] = {
+        {{A::Yes, A::Yes}, true, "new1", "new2", "new3", "typed"},
+        {{A::No, A::Yes}, true, "old1", "new2", "new3", "typed"},
+        {{A::Yes, A::No}, true, "new1", "new2", "old3", "typed"},
+        {{A::Yes, A::Cancel}, false, "old1", "<missing>", "old3", "<missing>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.one + "/" + c.three));
+        for (const char *name : {"two.html", "named.html"})
+            QFile::remove(Root.filePath(QString("www/") + name));
+        RemoteFile("www/one.html", "old1");
+        RemoteFile("www/three.html", "old3");
+        const QStringList before = QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name);
+        Prompt.Shown.clear();
+        Prompt.Answers = c.answers;
+        Prompt.Inputs = {QString("named.html")};
+        QStringList serverAtEachBox;
+        Prompt.OnShown = [&](const TScriptedPrompt::TShown &) {
+            serverAtEachBox << QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name).join(u',');
+        };
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("one.html", "new1"), "one.html");
+        form.AddUploadFile("/www", LocalFile("two.html", "new2"), "two.html");
+        form.AddUploadFile("/www", LocalFile("typed.html", "typed"), "");
+        form.AddUploadFile("/www", LocalFile("three.html", "new3"), "three.html");
+        EXPECT_EQ(RunUpload(form), c.succeeded);
+        Prompt.OnShown = nullptr;
+        EXPECT_EQ(Prompt.Texts(TKind::Input), QStringList({"ファイル名を入力してください。"}));
+        EXPECT_EQ(Prompt.Texts(TKind::Question), QStringList({"one.htmlは既に存在します。\n上書きしますか？",
+                                                              "three.htmlは既に存在します。\n上書きしますか？"}));
+        EXPECT_EQ(serverAtEachBox, QStringList(3, before.join(u',')));
+        EXPECT_EQ(Remote("www/one.html"), c.one);
+        EXPECT_EQ(Remote("www/two.html"), c.two);
+        EXPECT_EQ(Remote("www/three.html"), c.three);
+        EXPECT_EQ(Remote("www/named.html"), c.named);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    }
+}
+
+// Nobody can answer in an unattended run: a file that would need the
+// question stops the upload before anything is sent, and says which.
+TEST_P(FtpWindow, UnattendedUploadOfAFileOnTheServerSendsNothing)
+{
+    RemoteFile("www/two.html", "live");
+    TFormFtpDir form(Prompt);
+    form.SetUnattended(true);
+    form.AddUploadFile("/www", LocalFile("one.html", "new1"), "one.html");
+    form.AddUploadFile("/www", LocalFile("two.html", "new2"), "two.html");
+    EXPECT_FALSE(RunUpload(form));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith(
+        "ファイルのアップロードでエラーが発生しました。\n/www/two.html はFTPサーバーに既に存在します。"))
+        << Errors[0].toStdString();
+    EXPECT_TRUE(Prompt.Shown.empty());
+    EXPECT_EQ(Remote("www/one.html"), "<missing>");
+    EXPECT_EQ(Remote("www/two.html"), "live");
 }
 
 TEST_P(FtpWindow, NamesWithLineBreaksAreNeverSent)
