@@ -604,7 +604,9 @@ TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
     TWatchdog watchdog("closing the browser");
     form.close();
-    EXPECT_FALSE(form.isVisible());
+    // The window closes once its worker has said goodbye to the server.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+    EXPECT_EQ(form.State(), TFtpDirState::Closed);
 }
 
 TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsable)
@@ -627,6 +629,81 @@ TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsab
     form.ListView1DblClick();
     WaitIdle(form);
     EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+}
+
+// One request at a time runs on the connection; the controls say so.
+TEST_P(FtpWindow, TheControlsFollowTheWorkersState)
+{
+    TFormFtpDir form(Prompt);
+    form.SetConfig(&Config);
+    form.OnError = [this](const QString &message) { Errors << message; };
+    EXPECT_EQ(form.State(), TFtpDirState::NotStarted);
+    EXPECT_FALSE(form.ActionDirMoveUp->isEnabled());
+    form.show();
+    WaitIdle(form);
+    const auto enabled = [&form] {
+        return QList<bool>{form.ActionDirMoveUp->isEnabled(), form.ActionDirHtml->isEnabled(),
+                           form.ComboBoxDir->isEnabled(), form.ListView1->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
+
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1)); // www
+    form.ListView1DblClick();
+    EXPECT_EQ(form.State(), TFtpDirState::Busy);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false, false}));
+    // Refused while the first runs: nothing more reaches the server.
+    form.ActionDirMoveUpExecute();
+    form.ComboBoxDirChange(0);
+    WaitIdle(form);
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^CDUP")).isEmpty());
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
+
+    TWatchdog watchdog("closing the browser");
+    form.close();
+    EXPECT_EQ(form.State(), TFtpDirState::Closing);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false, true}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.State() == TFtpDirState::Closed; }, 60000));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+}
+
+// The owner may destroy the window at any time without closing it first.
+TEST_P(FtpWindow, DestroyingTheWindowEndsItsWorkWithoutHanging)
+{
+    QByteArray big(8 * 1024 * 1024, 'x');
+    enum class TWhen
+    {
+        BeforeItStarts,
+        WhileLoggingIn,
+        WhileIdle
+    };
+    for (TWhen when : {TWhen::BeforeItStarts, TWhen::WhileLoggingIn, TWhen::WhileIdle}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        QFile::remove(Root.filePath("www/big1.html"));
+        auto form = std::make_unique<TFormFtpDir>(Prompt);
+        form->SetConfig(&Config);
+        if (when == TWhen::WhileLoggingIn) {
+            form->AddUploadFile("/www", LocalFile("big0.html", big), "big0.html");
+            form->AddUploadFile("/www", LocalFile("big1.html", big), "big1.html");
+            // Destroyed while the worker is at work, possibly waiting for a
+            // report of its own.
+            QObject::connect(form->MemoLog, &QPlainTextEdit::textChanged, form.get(), [&form] {
+                if (form->MemoLog->toPlainText().contains("ログインしました。"))
+                    QTimer::singleShot(0, [&form] { form.reset(); });
+            });
+        }
+        if (when != TWhen::BeforeItStarts)
+            form->show();
+        TWatchdog watchdog("destroying the FTP window");
+        if (when == TWhen::WhileLoggingIn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form; }, 60000));
+        } else if (when == TWhen::WhileIdle) {
+            WaitIdle(*form);
+        }
+        form.reset();
+        EXPECT_EQ(Remote("www/big1.html"), "<missing>");
+    }
 }
 
 TEST_P(FtpWindow, SortingByAColumnSendsNothing)
