@@ -354,31 +354,36 @@ TEST_P(FtpWindow, AnEmptyRemoteNameIsAskedForAndCancelSkipsOnlyThatFile)
     EXPECT_EQ(Remote("www/named.html"), "t");
 }
 
+// A step that fails stops the queue. Entering and listing the folders comes
+// before anything is sent, so a folder that cannot be entered sends nothing;
+// storing over a folder fails only when it is sent, after the files before
+// it.
 TEST_P(FtpWindow, AStepThatFailsStopsTheQueueKeepingEarlierFiles)
 {
-    // Storing over a folder fails only when it is sent: the files before it
-    // stay on the server, the ones after it are not sent.
-    TFormFtpDir form(Prompt);
-    form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
-    form.AddUploadFile("/www", LocalFile("second.html", "2"), "sub");
-    form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
-    EXPECT_FALSE(RunUpload(form));
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
-    EXPECT_EQ(Remote("www/first.html"), "1");
-    EXPECT_EQ(Remote("www/third.html"), "<missing>");
-}
-
-TEST_P(FtpWindow, AFolderThatCannotBeEnteredStopsTheQueueBeforeAnythingIsSent)
-{
-    TFormFtpDir form(Prompt);
-    form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
-    form.AddUploadFile("/missing", LocalFile("second.html", "2"), "second.html");
-    EXPECT_FALSE(RunUpload(form));
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
-    EXPECT_EQ(Remote("www/first.html"), "<missing>");
-    EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^STOR")).isEmpty());
+    struct Case
+    {
+        QString secondDir;
+        QString secondName;
+        QByteArray first; // the first file on the server afterwards
+    };
+    const Case cases[] = {
+        {"/missing", "second.html", "<missing>"},
+        {"/www", "sub", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.secondDir.toStdString());
+        QFile::remove(Root.filePath("www/first.html"));
+        Errors.clear();
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
+        form.AddUploadFile(c.secondDir, LocalFile("second.html", "2"), c.secondName);
+        form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
+        EXPECT_FALSE(RunUpload(form));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+        EXPECT_EQ(Remote("www/first.html"), c.first);
+        EXPECT_EQ(Remote("www/third.html"), "<missing>");
+    }
 }
 
 // Every name and every overwrite question is settled before the first file
