@@ -1,17 +1,12 @@
-// The FTP window: its components, its handlers on the user-interface thread,
-// and the steps its worker thread runs on the connection.
+// The FTP window: its components and its answers to the user and to its
+// worker, which does the network work.
 #include "ui/UnitFormFtpDir.h"
 
 #include "platform/CrossThread.h"
-#include "platform/Exceptions.h"
-#include "utility/errors/ErrorText.h"
-#include "utility/ftp/FTP.Session.h"
 #include "utility/ftp/FTP.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -20,155 +15,13 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <optional>
-
-namespace {
-
-const QString ConnectErrorText = QStringLiteral("FTPサーバーに接続できませんでした。\n");
-const QString UploadErrorText = QStringLiteral("ファイルのアップロードでエラーが発生しました。\n");
-
-// Why an unattended upload stops at a file that exists on the server.
-QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
-{
-    QString path = remoteDir;
-    if (!path.isEmpty() && !path.endsWith(u'/'))
-        path += u'/';
-    return QStringLiteral("%1 はFTPサーバーに既に存在します。無人実行では上書きの確認に答える人がいないため、"
-                          "アップロードを中止しました。上書きしてよい場合は、コマンドラインに --ftp-overwrite=0 "
-                          "を指定するか、プロジェクトのFTP設定で「すでに同名のファイルが存在するとき、上書きするか確認"
-                          "する。」のチェックを外してください。")
-        .arg(path + name);
-}
-
-} // namespace
-
-// The connection and the thread it is used on; its context object receives
-// the requests of the window.
-class TFormFtpDir::TWorker final
-{
-public:
-    explicit TWorker(TFormFtpDir &form) : FSession([&form](const QString &line) { form.AddLog(line); })
-    {
-        FContext.moveToThread(&FThread);
-        FThread.setObjectName(QStringLiteral("FtpWorker"));
-        FThread.start();
-    }
-
-    ~TWorker()
-    {
-        // The owner has joined the thread before.
-        Q_ASSERT(FThread.isFinished() || !FThread.isRunning());
-    }
-
-    QThread FThread;
-    QObject FContext;
-    Ftp::TFtpSession FSession;
-};
-
-template <class F> auto TFormFtpDir::Synchronised(F &&step)
-{
-    return CallOnThread(this, [this, &step] {
-        using R = std::invoke_result_t<F &>;
-        if constexpr (std::is_void_v<R>) {
-            RunSynchronised(step);
-        } else {
-            std::optional<R> result;
-            RunSynchronised([&] { result.emplace(step()); });
-            return std::move(*result);
-        }
-    });
-}
-
-std::vector<TFtpItem> TFormFtpDir::RefreshList()
-{
-    Ftp::TFtpSession &session = FWorker->FSession;
-    const QByteArray listing = session.List();
-    const QString path = session.CurrentDir();
-    std::vector<TFtpItem> items = ToFtpItems(ParseFtpListing(listing));
-    Synchronised([this, &path, &items] {
-        const int old = ComboBoxDir->findText(path, Qt::MatchFixedString); // ignores case
-        if (old >= 0)
-            ComboBoxDir->removeItem(old);
-        ComboBoxDir->addItem(path);
-        ComboBoxDir->setCurrentIndex(ComboBoxDir->count() - 1);
-        FItems = items;
-        SortFtpItems(FItems, FSortColumn);
-        ShowItems();
-    });
-    return items;
-}
-
-void TFormFtpDir::ChangeDirAndRefresh(const QString &path)
-{
-    FWorker->FSession.ChangeDir(path);
-    RefreshList();
-}
-
-bool TFormFtpDir::ProcessUploadQueue()
-{
-    while (true) {
-        std::optional<TUploadFile> entry = Synchronised([this] {
-            std::optional<TUploadFile> front;
-            if (!FUploadFiles.empty()) {
-                front = FUploadFiles.front();
-                FUploadFiles.pop_front();
-            }
-            return front;
-        });
-        if (!entry)
-            return true;
-        if (!UploadFile(*entry))
-            return false;
-    }
-}
-
-bool TFormFtpDir::UploadFile(const TUploadFile &entry)
-{
-    try {
-        FWorker->FSession.ChangeDir(entry.RemoteDir);
-        const std::vector<TFtpItem> listed = RefreshList();
-        QString name = entry.RemoteName;
-        if (name.isEmpty()) {
-            const bool ok = Synchronised([this, &name] {
-                if (FClosing)
-                    return false;
-                return FPrompt.InputText(this, QStringLiteral("ファイル名"),
-                                         QStringLiteral("ファイル名を入力してください。"), name);
-            });
-            if (!ok)
-                return true;
-        }
-        if (FAskOverwrite && ExistsFtpItem(listed, name, false)) {
-            if (FUnattended)
-                throw Exception(UnattendedOverwriteText(entry.RemoteDir, name));
-            const IPrompt::TAnswer answer = Synchronised([this, &name] {
-                if (FClosing)
-                    return IPrompt::TAnswer::Cancel;
-                return FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
-            });
-            if (answer == IPrompt::TAnswer::Cancel)
-                return false;
-            if (answer == IPrompt::TAnswer::No)
-                return true;
-        }
-        FWorker->FSession.StoreFile(entry.LocalFile, name);
-        AddLog(name + QStringLiteral("をアップロードしました。"));
-        return true;
-    } catch (const Ftp::EFtpInterrupted &) {
-        throw;
-    } catch (...) {
-        ReportError(UploadErrorText + ErrorText());
-    }
-    return false;
-}
-
-TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent) : QDialog(parent), FPrompt(prompt)
+TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent)
+    : QDialog(parent), FPrompt(prompt), FWorker(std::make_unique<TFtpDirWorker>(static_cast<IFtpDirView &>(*this)))
 {
     setObjectName(QStringLiteral("FormFtpDir"));
     setWindowTitle(QStringLiteral("FTPフォルダー参照"));
@@ -182,7 +35,9 @@ TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent) : QDialog(parent), FP
 
 TFormFtpDir::~TFormFtpDir()
 {
-    StopWorker();
+    // The worker may be waiting for this window: it is served until it has
+    // ended, and calls nothing here any more.
+    FWorker->Shutdown();
 }
 
 void TFormFtpDir::CreateComponents()
@@ -295,14 +150,12 @@ void TFormFtpDir::SetConfig(Ftp::TFtpConfig *config)
 
 void TFormFtpDir::AddUploadFile(const QString &RemoteDir, const QString &LocalFile, const QString &RemoteName)
 {
-    FUploadFiles.push_back({RemoteDir, LocalFile, RemoteName});
-    FUploadMode = true;
+    FUpload.Files.push_back({RemoteDir, LocalFile, RemoteName});
 }
 
 void TFormFtpDir::SetHtmlDirButtonVisible(bool Visible)
 {
     BtnHtmlDir->setVisible(Visible);
-    FHtmlDirAllowed = Visible;
     UpdateActions();
 }
 
@@ -313,7 +166,7 @@ void TFormFtpDir::ShowWarning(const QString &Message)
 
 void TFormFtpDir::ReportError(const QString &Message)
 {
-    Synchronised([this, &Message] {
+    CallOnThread(this, [this, &Message] {
         try {
             if (OnError)
                 OnError(Message);
@@ -325,17 +178,18 @@ void TFormFtpDir::ReportError(const QString &Message)
 
 void TFormFtpDir::AddLog(const QString &Line)
 {
-    Synchronised([this, &Line] { MemoLog->appendPlainText(Line); });
+    CallOnThread(this, [this, &Line] { MemoLog->appendPlainText(Line); });
 }
 
 void TFormFtpDir::UpdateActions()
 {
-    const bool ready = FConnected && !FBusy && !FClosing;
+    const TFtpDirState state = State();
+    const bool ready = state == TFtpDirState::Idle;
     ActionDirMoveUp->setEnabled(ready);
-    ActionDirHtml->setEnabled(ready && FHtmlDirAllowed);
-    // Requests of the window wait until the connection is free.
-    ListView1->setEnabled(!FBusy);
+    ActionDirHtml->setEnabled(ready && BtnHtmlDir->isVisibleTo(this));
     ComboBoxDir->setEnabled(ready);
+    // The list can be sorted whenever the connection is not changing it.
+    ListView1->setEnabled(!IsBusy());
 }
 
 void TFormFtpDir::ShowItems()
@@ -349,146 +203,85 @@ void TFormFtpDir::ShowItems()
 void TFormFtpDir::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!FStarted) {
-        FStarted = true;
-        // Starts once the window's event loop runs, so everything set before
-        // showing is in place.
+    // Starts once the window's event loop runs, so everything set before
+    // showing is in place.
+    if (State() == TFtpDirState::NotStarted)
         QTimer::singleShot(0, this, &TFormFtpDir::StartWorker);
-    }
 }
 
 void TFormFtpDir::StartWorker()
 {
-    if (FClosing || FWorker)
-        return;
-    FWorker = std::make_unique<TWorker>(*this);
-    const Ftp::TFtpConfig config = FConfig ? *FConfig : Ftp::TFtpConfig();
-    FAskOverwrite = config.FIsOverride;
-    FBusy = true;
-    UpdateActions();
-    QMetaObject::invokeMethod(&FWorker->FContext, [this, config] {
-        const bool close = !Connect(config) || RunFirstRequest();
-        QMetaObject::invokeMethod(
-            this, [this, close] { RequestFinished(close); }, Qt::QueuedConnection);
-    });
-}
-
-bool TFormFtpDir::Connect(const Ftp::TFtpConfig &config)
-{
-    try {
-        FWorker->FSession.Connect(config);
-        Synchronised([this] {
-            FConnected = true;
-            UpdateActions();
-        });
-        return true;
-    } catch (const Ftp::EFtpInterrupted &) {
-    } catch (...) {
-        ReportError(ConnectErrorText + ErrorText());
-    }
-    return false;
-}
-
-bool TFormFtpDir::RunFirstRequest()
-{
-    try {
-        if (FUploadMode) {
-            const bool result = ProcessUploadQueue();
-            Synchronised([this, result] { FUploadResult = result; });
-            return true;
-        }
-        RefreshList();
-        return false;
-    } catch (const Ftp::EFtpInterrupted &) {
-        return true;
-    } catch (...) {
-        ReportError(ErrorText());
-    }
-    return FUploadMode;
-}
-
-void TFormFtpDir::PostRequest(std::function<void()> request)
-{
-    if (!FWorker || FBusy || FClosing || !FConnected)
-        return;
-    FBusy = true;
-    UpdateActions();
-    QMetaObject::invokeMethod(&FWorker->FContext, [this, request = std::move(request)] {
-        try {
-            request();
-        } catch (const Ftp::EFtpInterrupted &) {
-        } catch (...) {
-            ReportError(ErrorText());
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { RequestFinished(false); }, Qt::QueuedConnection);
-    });
-}
-
-void TFormFtpDir::RequestFinished(bool closeWindow)
-{
-    FBusy = false;
-    UpdateActions();
-    if (closeWindow && !FClosing)
-        done(QDialog::Rejected);
-}
-
-void TFormFtpDir::StopWorker()
-{
-    if (!FWorker)
-        return;
-    FClosing = true;
-    UpdateActions();
-    if (FBusy)
-        FWorker->FSession.Interrupt();
-    TWorker *worker = FWorker.get();
-    QThread *formThread = thread();
-    // Queued behind a running request: say goodbye to the server, hand the
-    // context back and end the thread's loop.
-    QMetaObject::invokeMethod(&worker->FContext, [worker, formThread] {
-        worker->FSession.Disconnect();
-        worker->FContext.moveToThread(formThread);
-        QThread::currentThread()->quit();
-    });
-    JoinServingEvents(worker->FThread);
-    // Calls it queued on its way out refer to a worker that is gone.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    FWorker.reset();
-    FBusy = false;
-    FConnected = false;
-}
-
-void TFormFtpDir::RunSynchronised(const std::function<void()> &step)
-{
-    ++FSyncDepth;
-    try {
-        step();
-    } catch (...) {
-        --FSyncDepth;
-        throw;
-    }
-    --FSyncDepth;
-    if (FSyncDepth == 0 && FPendingDone) {
-        FPendingDone = false;
-        const int result = FPendingResult;
-        QMetaObject::invokeMethod(
-            this, [this, result] { done(result); }, Qt::QueuedConnection);
-    }
+    FWorker->Start(FConfig ? *FConfig : Ftp::TFtpConfig(), FUpload);
 }
 
 void TFormFtpDir::done(int result)
 {
-    if (FSyncDepth > 0) {
-        // Closed from inside a step the worker waits for (a question box):
-        // joining the worker now would wait for that very step.
-        FClosing = true;
-        FPendingDone = true;
-        FPendingResult = result;
-        UpdateActions();
+    // Once closing, the result is the upload's, whatever closes the window
+    // meanwhile.
+    if (State() != TFtpDirState::Closing)
+        setResult(result);
+    FWorker->Close();
+}
+
+void TFormFtpDir::ShowListing(const QString &path, const std::vector<TFtpItem> &items)
+{
+    const int old = ComboBoxDir->findText(path, Qt::MatchFixedString); // ignores case
+    if (old >= 0)
+        ComboBoxDir->removeItem(old);
+    ComboBoxDir->addItem(path);
+    ComboBoxDir->setCurrentIndex(ComboBoxDir->count() - 1);
+    FItems = items;
+    SortFtpItems(FItems, FSortColumn);
+    ShowItems();
+}
+
+bool TFormFtpDir::AskName(QString &name)
+{
+    return FPrompt.InputText(this, QStringLiteral("ファイル名"), QStringLiteral("ファイル名を入力してください。"),
+                             name);
+}
+
+IPrompt::TAnswer TFormFtpDir::AskOverwrite(const QString &name)
+{
+    return FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
+}
+
+void TFormFtpDir::StepEnded(const TFtpStepEnd &end)
+{
+    switch (end.Step) {
+    case TFtpStepEnd::TStep::Start:
+        // The worker closes itself when it has nothing more to do; the window
+        // follows it.
+        if (end.Finished)
+            setResult(end.UploadSucceeded ? QDialog::Accepted : QDialog::Rejected);
+        break;
+    case TFtpStepEnd::TStep::CurrentDir:
+        OfferHtmlDir(end);
+        break;
+    case TFtpStepEnd::TStep::Navigate:
+        break;
+    }
+}
+
+void TFormFtpDir::StateChanged(TFtpDirState state)
+{
+    UpdateActions();
+    if (state == TFtpDirState::Closed)
+        QDialog::done(result());
+}
+
+void TFormFtpDir::OfferHtmlDir(const TFtpStepEnd &end)
+{
+    if (!end.Refusal.isEmpty()) {
+        FPrompt.ShowWarning(this, QStringLiteral("エラーが発生しました。\n") + end.Refusal +
+                                      QStringLiteral("\nもしもPASVモードが無効であれば、PASVモードをお試しください。"));
         return;
     }
-    StopWorker();
-    QDialog::done(result);
+    if (end.CurrentDir.isEmpty() || !FConfig || State() != TFtpDirState::Idle)
+        return;
+    const QString question = end.CurrentDir + QStringLiteral("をHTMLフォルダーに設定します。よろしいですか？");
+    if (FPrompt.Ask(this, question) == IPrompt::TAnswer::Yes)
+        FConfig->FDirHtml = end.CurrentDir;
 }
 
 void TFormFtpDir::ListView1ColumnClick(int Column)
@@ -506,45 +299,22 @@ void TFormFtpDir::ListView1DblClick()
     const int index = selected.first().row();
     if (index < 0 || index >= static_cast<int>(FItems.size()) || !FItems[index].IsDirectory)
         return;
-    const QString name = FItems[index].Name;
-    PostRequest([this, name] { ChangeDirAndRefresh(name); });
+    FWorker->EnterDir(FItems[index].Name);
 }
 
 void TFormFtpDir::ComboBoxDirChange(int Index)
 {
     if (Index < 0)
         return;
-    const QString path = ComboBoxDir->itemText(Index);
-    PostRequest([this, path] {
-        if (path != FWorker->FSession.CurrentDir())
-            ChangeDirAndRefresh(path);
-    });
+    FWorker->GoToDir(ComboBoxDir->itemText(Index));
 }
 
 void TFormFtpDir::ActionDirMoveUpExecute()
 {
-    PostRequest([this] {
-        FWorker->FSession.ChangeToParent();
-        RefreshList();
-    });
+    FWorker->MoveUp();
 }
 
 void TFormFtpDir::ActionDirHtmlExecute()
 {
-    PostRequest([this] {
-        try {
-            const QString path = FWorker->FSession.CurrentDir();
-            Synchronised([this, &path] {
-                if (FClosing || !FConfig)
-                    return;
-                const QString question = path + QStringLiteral("をHTMLフォルダーに設定します。よろしいですか？");
-                if (FPrompt.Ask(this, question) == IPrompt::TAnswer::Yes)
-                    FConfig->FDirHtml = path;
-            });
-        } catch (const Ftp::EFtpReplyError &e) {
-            const QString message = QStringLiteral("エラーが発生しました。\n") + e.Message() +
-                                    QStringLiteral("\nもしもPASVモードが無効であれば、PASVモードをお試しください。");
-            Synchronised([this, &message] { FPrompt.ShowWarning(this, message); });
-        }
-    });
+    FWorker->ReadCurrentDir();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/IPrompt.h"
+#include "ui/TFtpDirWorker.h"
 #include "ui/TFtpItem.h"
 
 #include <QDialog>
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -25,29 +25,23 @@ class TFtpConfig;
 
 // The one window that talks FTP. With no file queued it browses the server
 // and can make the current folder the settings' HTML folder; with files
-// queued it uploads them one after another and closes itself.
+// queued it uploads them and closes itself.
 //
-// The connection (a session of the FTP unit) lives on a worker thread of
-// the window; every step that
-// touches the window runs on the user-interface thread while the worker
-// waits, so the window never blocks. Only one request runs on the connection
-// at a time: the navigation controls are disabled meanwhile.
+// The window is a shell over its worker (TFtpDirWorker), which owns the
+// connection and its thread and keeps the one state the controls follow;
+// the window answers the user and shows what the worker reports. Closing
+// asks the worker to end and closes the window once it has.
 //
 // Use: construct; SetConfig; optionally replace OnError; AddUploadFile for
 // each file; optionally SetHtmlDirButtonVisible(false); exec(); read
 // UploadSucceeded(). The connection starts once the window is shown.
-class TFormFtpDir final : public QDialog
+class TFormFtpDir final : public QDialog, private IFtpDirView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormFtpDir)
 
 public:
-    struct TUploadFile
-    {
-        QString RemoteDir;  // folder to change into
-        QString LocalFile;  // path of the local file
-        QString RemoteName; // name to store under; empty: the user is asked
-    };
+    using TUploadFile = TFtpUploadFile;
 
     // The prompt must outlive the window.
     explicit TFormFtpDir(IPrompt &prompt, QWidget *parent = nullptr);
@@ -60,23 +54,25 @@ public:
     void AddUploadFile(const QString &RemoteDir, const QString &LocalFile, const QString &RemoteName);
     void SetHtmlDirButtonVisible(bool Visible);
     // In an unattended run nobody can answer the overwrite question: a file
-    // that would need it stops the upload with the reason as error, and the
-    // settings (or the command line) alone decide about overwriting.
-    void SetUnattended(bool Unattended) { FUnattended = Unattended; }
-    // True only when the whole queue ran to its end.
-    bool UploadSucceeded() const { return FUploadResult; }
+    // that would need it stops the upload, before anything is sent, with the
+    // reason as error; the settings (or the command line) alone decide about
+    // overwriting.
+    void SetUnattended(bool Unattended) { FUpload.Unattended = Unattended; }
+    // True only when the whole queue ran to its end: the window was accepted.
+    bool UploadSucceeded() const { return result() == QDialog::Accepted; }
 
     // Receives every error text; the window's own warning box by default.
     std::function<void(const QString &)> OnError;
     void ShowWarning(const QString &Message);
     // Both may be called from any thread; the window part runs on its own.
-    void ReportError(const QString &Message);
-    void AddLog(const QString &Line);
+    void ReportError(const QString &Message) override;
+    void AddLog(const QString &Line) override;
 
-    // True while a request runs on the connection (for tests and callers that
-    // want to wait for the window to settle).
-    bool IsBusy() const { return FBusy; }
-    bool IsConnected() const { return FConnected; }
+    // The worker's state, which the controls follow.
+    TFtpDirState State() const { return FWorker->State(); }
+    // A step runs on the connection (starting included).
+    bool IsBusy() const { return State() == TFtpDirState::Starting || State() == TFtpDirState::Busy; }
+    bool IsConnected() const { return State() == TFtpDirState::Idle || State() == TFtpDirState::Busy; }
     const std::vector<TFtpItem> &GetItems() const { return FItems; }
 
     QWidget *PanelTop = nullptr;
@@ -100,6 +96,7 @@ public slots:
     void ActionDirHtmlExecute();
 
 public:
+    // Closes once the worker has ended.
     void done(int result) override;
 
 protected:
@@ -107,52 +104,23 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    class TWorker;
-    friend class TWorker;
-
     void CreateComponents();
     void UpdateActions();
     void ShowItems();
     void StartWorker();
-    void StopWorker();
-    // Runs a request on the connection's thread; the controls stay disabled
-    // until it has ended.
-    void PostRequest(std::function<void()> request);
-    void RequestFinished(bool closeWindow);
-    // Runs a step of the worker on this thread; a close asked for meanwhile
-    // waits until the step has returned.
-    void RunSynchronised(const std::function<void()> &step);
-    // Runs a step on this window's thread through RunSynchronised, waiting
-    // for it (and its result or failure) when called from the worker.
-    template <class F> auto Synchronised(F &&step);
+    void OfferHtmlDir(const TFtpStepEnd &end);
 
-    // The worker's steps. False when the connection failed or was interrupted.
-    bool Connect(const Ftp::TFtpConfig &config);
-    // Browses or uploads the queue; true when the window is to close.
-    bool RunFirstRequest();
-    // Lists the current folder, shows it and returns what it listed.
-    std::vector<TFtpItem> RefreshList();
-    void ChangeDirAndRefresh(const QString &path);
-    bool ProcessUploadQueue();
-    bool UploadFile(const TUploadFile &entry);
+    // What the worker reports.
+    void ShowListing(const QString &path, const std::vector<TFtpItem> &items) override;
+    bool AskName(QString &name) override;
+    IPrompt::TAnswer AskOverwrite(const QString &name) override;
+    void StepEnded(const TFtpStepEnd &end) override;
+    void StateChanged(TFtpDirState state) override;
 
     IPrompt &FPrompt;
-    bool FUploadResult = false;
-    bool FUploadMode = false;
     std::vector<TFtpItem> FItems;
     int FSortColumn = 0;
     Ftp::TFtpConfig *FConfig = nullptr;
-    std::list<TUploadFile> FUploadFiles;
-    bool FAskOverwrite = true; // read by the worker only while it runs
-
-    std::unique_ptr<TWorker> FWorker;
-    bool FStarted = false;
-    bool FBusy = false;
-    bool FConnected = false;
-    bool FHtmlDirAllowed = true;
-    bool FClosing = false;
-    bool FUnattended = false;
-    int FSyncDepth = 0;
-    bool FPendingDone = false;
-    int FPendingResult = 0;
+    TFtpUploadJob FUpload; // the queue, front first
+    std::unique_ptr<TFtpDirWorker> FWorker;
 };

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -352,17 +354,105 @@ TEST_P(FtpWindow, AnEmptyRemoteNameIsAskedForAndCancelSkipsOnlyThatFile)
     EXPECT_EQ(Remote("www/named.html"), "t");
 }
 
+// A step that fails stops the queue. Entering and listing the folders comes
+// before anything is sent, so a folder that cannot be entered sends nothing;
+// storing over a folder fails only when it is sent, after the files before
+// it.
 TEST_P(FtpWindow, AStepThatFailsStopsTheQueueKeepingEarlierFiles)
 {
+    struct Case
+    {
+        QString secondDir;
+        QString secondName;
+        QByteArray first; // the first file on the server afterwards
+    };
+    const Case cases[] = {
+        {"/missing", "second.html", "<missing>"},
+        {"/www", "sub", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.secondDir.toStdString());
+        QFile::remove(Root.filePath("www/first.html"));
+        Errors.clear();
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
+        form.AddUploadFile(c.secondDir, LocalFile("second.html", "2"), c.secondName);
+        form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
+        EXPECT_FALSE(RunUpload(form));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
+        EXPECT_EQ(Remote("www/first.html"), c.first);
+        EXPECT_EQ(Remote("www/third.html"), "<missing>");
+    }
+}
+
+// Every name and every overwrite question is settled before the first file
+// goes out, so that Cancel leaves the server as it was.
+TEST_P(FtpWindow, EveryQuestionIsAskedBeforeAnyFileIsSent)
+{
+    struct Case
+    {
+        std::deque<IPrompt::TAnswer> answers; // for one.html, then three.html
+        bool succeeded;
+        QByteArray one, two, three, named;
+    };
+    using A = IPrompt::TAnswer;
+    const Case cases[] = {
+        {{A::Yes, A::Yes}, true, "new1", "new2", "new3", "typed"},
+        {{A::No, A::Yes}, true, "old1", "new2", "new3", "typed"},
+        {{A::Yes, A::No}, true, "new1", "new2", "old3", "typed"},
+        {{A::Yes, A::Cancel}, false, "old1", "<missing>", "old3", "<missing>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.one + "/" + c.three));
+        for (const char *name : {"two.html", "named.html"})
+            QFile::remove(Root.filePath(QString("www/") + name));
+        RemoteFile("www/one.html", "old1");
+        RemoteFile("www/three.html", "old3");
+        const QStringList before = QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name);
+        Prompt.Shown.clear();
+        Prompt.Answers = c.answers;
+        Prompt.Inputs = {QString("named.html")};
+        QStringList serverAtEachBox;
+        Prompt.OnShown = [&](const TScriptedPrompt::TShown &) {
+            serverAtEachBox << QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name).join(u',');
+        };
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("one.html", "new1"), "one.html");
+        form.AddUploadFile("/www", LocalFile("two.html", "new2"), "two.html");
+        form.AddUploadFile("/www", LocalFile("typed.html", "typed"), "");
+        form.AddUploadFile("/www", LocalFile("three.html", "new3"), "three.html");
+        EXPECT_EQ(RunUpload(form), c.succeeded);
+        Prompt.OnShown = nullptr;
+        EXPECT_EQ(Prompt.Texts(TKind::Input), QStringList({"ファイル名を入力してください。"}));
+        EXPECT_EQ(Prompt.Texts(TKind::Question), QStringList({"one.htmlは既に存在します。\n上書きしますか？",
+                                                              "three.htmlは既に存在します。\n上書きしますか？"}));
+        EXPECT_EQ(serverAtEachBox, QStringList(3, before.join(u',')));
+        EXPECT_EQ(Remote("www/one.html"), c.one);
+        EXPECT_EQ(Remote("www/two.html"), c.two);
+        EXPECT_EQ(Remote("www/three.html"), c.three);
+        EXPECT_EQ(Remote("www/named.html"), c.named);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    }
+}
+
+// Nobody can answer in an unattended run: a file that would need the
+// question stops the upload before anything is sent, and says which.
+TEST_P(FtpWindow, UnattendedUploadOfAFileOnTheServerSendsNothing)
+{
+    RemoteFile("www/two.html", "live");
     TFormFtpDir form(Prompt);
-    form.AddUploadFile("/www", LocalFile("first.html", "1"), "first.html");
-    form.AddUploadFile("/missing", LocalFile("second.html", "2"), "second.html");
-    form.AddUploadFile("/www", LocalFile("third.html", "3"), "third.html");
+    form.SetUnattended(true);
+    form.AddUploadFile("/www", LocalFile("one.html", "new1"), "one.html");
+    form.AddUploadFile("/www", LocalFile("two.html", "new2"), "two.html");
     EXPECT_FALSE(RunUpload(form));
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith("ファイルのアップロードでエラーが発生しました。\n"));
-    EXPECT_EQ(Remote("www/first.html"), "1");
-    EXPECT_EQ(Remote("www/third.html"), "<missing>");
+    EXPECT_TRUE(Errors[0].startsWith(
+        "ファイルのアップロードでエラーが発生しました。\n/www/two.html はFTPサーバーに既に存在します。"))
+        << Errors[0].toStdString();
+    EXPECT_TRUE(Prompt.Shown.empty());
+    EXPECT_EQ(Remote("www/one.html"), "<missing>");
+    EXPECT_EQ(Remote("www/two.html"), "live");
 }
 
 TEST_P(FtpWindow, NamesWithLineBreaksAreNeverSent)
@@ -519,7 +609,9 @@ TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
     TWatchdog watchdog("closing the browser");
     form.close();
-    EXPECT_FALSE(form.isVisible());
+    // The window closes once its worker has said goodbye to the server.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+    EXPECT_EQ(form.State(), TFtpDirState::Closed);
 }
 
 TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsable)
@@ -542,6 +634,81 @@ TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsab
     form.ListView1DblClick();
     WaitIdle(form);
     EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+}
+
+// One request at a time runs on the connection; the controls say so.
+TEST_P(FtpWindow, TheControlsFollowTheWorkersState)
+{
+    TFormFtpDir form(Prompt);
+    form.SetConfig(&Config);
+    form.OnError = [this](const QString &message) { Errors << message; };
+    EXPECT_EQ(form.State(), TFtpDirState::NotStarted);
+    EXPECT_FALSE(form.ActionDirMoveUp->isEnabled());
+    form.show();
+    WaitIdle(form);
+    const auto enabled = [&form] {
+        return QList<bool>{form.ActionDirMoveUp->isEnabled(), form.ActionDirHtml->isEnabled(),
+                           form.ComboBoxDir->isEnabled(), form.ListView1->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
+
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1)); // www
+    form.ListView1DblClick();
+    EXPECT_EQ(form.State(), TFtpDirState::Busy);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false, false}));
+    // Refused while the first runs: nothing more reaches the server.
+    form.ActionDirMoveUpExecute();
+    form.ComboBoxDirChange(0);
+    WaitIdle(form);
+    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^CDUP")).isEmpty());
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
+
+    TWatchdog watchdog("closing the browser");
+    form.close();
+    EXPECT_EQ(form.State(), TFtpDirState::Closing);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false, true}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.State() == TFtpDirState::Closed; }, 60000));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+}
+
+// The owner may destroy the window at any time without closing it first.
+TEST_P(FtpWindow, DestroyingTheWindowEndsItsWorkWithoutHanging)
+{
+    QByteArray big(8 * 1024 * 1024, 'x');
+    enum class TWhen
+    {
+        BeforeItStarts,
+        WhileLoggingIn,
+        WhileIdle
+    };
+    for (TWhen when : {TWhen::BeforeItStarts, TWhen::WhileLoggingIn, TWhen::WhileIdle}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        QFile::remove(Root.filePath("www/big1.html"));
+        auto form = std::make_unique<TFormFtpDir>(Prompt);
+        form->SetConfig(&Config);
+        if (when == TWhen::WhileLoggingIn) {
+            form->AddUploadFile("/www", LocalFile("big0.html", big), "big0.html");
+            form->AddUploadFile("/www", LocalFile("big1.html", big), "big1.html");
+            // Destroyed while the worker is at work, possibly waiting for a
+            // report of its own.
+            QObject::connect(form->MemoLog, &QPlainTextEdit::textChanged, form.get(), [&form] {
+                if (form->MemoLog->toPlainText().contains("ログインしました。"))
+                    QTimer::singleShot(0, [&form] { form.reset(); });
+            });
+        }
+        if (when != TWhen::BeforeItStarts)
+            form->show();
+        TWatchdog watchdog("destroying the FTP window");
+        if (when == TWhen::WhileLoggingIn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form; }, 60000));
+        } else if (when == TWhen::WhileIdle) {
+            WaitIdle(*form);
+        }
+        form.reset();
+        EXPECT_EQ(Remote("www/big1.html"), "<missing>");
+    }
 }
 
 TEST_P(FtpWindow, SortingByAColumnSendsNothing)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,17 +43,35 @@ TEST_F(ProgramRunTest, UploadsThroughATemporaryFolder)
     EXPECT_FALSE(run.Output.contains(password.toUtf8()));
 }
 
-// Nobody can answer the overwrite question in an unattended run: the upload
-// stops, and the log and the output say which file and what decides.
+// Every file of a folder, by name, to compare a server's folder byte for byte.
+QMap<QString, QByteArray> FolderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, TestSupport::ReadFileBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
+// Nobody can answer the overwrite question in an unattended run: a page that
+// would need it stops the upload before any page is sent, so the live site
+// never holds new pages that link to old or missing ones; the log and the
+// output say which file and what decides.
 TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
 {
+    // Five product reviews, one per page: review1.html to review5.html.
+    const QByteArray productPath = "/item/1/213310_10000123/1.1/";
+    server.SetPage(productPath, Page("product_review_p1.html"));
+    server.SetPage("/item/1/213310_10000123/2.1/", Page("product_review_p2.html"));
     QTemporaryDir root;
-    WriteBytes(root.filePath(QStringLiteral("review1.html")), "live page");
+    WriteBytes(root.filePath(QStringLiteral("review3.html")), "live page");
+    const QMap<QString, QByteArray> before = FolderBytes(root.path());
     const QString user = QStringLiteral("shop");
     const QString password = QStringLiteral("pw-for-tests");
     TestSupport::TFtpServer ftpServer(root.path(), user, password);
     ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
-    const QString project = SaveProject(ShopPath, [&](TProject &p) {
+    const QString project = SaveProject(productPath, [&](TProject &p) {
+        p.ReviewType = TReviewType::Product;
+        p.SetReviewCount(TReviewType::Product, 1);
         p.FtpConfig.FIsUse = true;
         p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
         p.FtpConfig.FPort = ftpServer.Port();
@@ -62,15 +82,24 @@ TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
         p.FtpConfig.FIsOverride = true; // ask before overwriting
     });
     const QString log = Path(QStringLiteral("result.log"));
+    const QString html = Path(QStringLiteral("html"));
+    ASSERT_TRUE(QDir().mkpath(html));
 
-    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("-h=") + html,
+                                 QStringLiteral("--log=") + log});
 
+    // The run did write its five pages; none of them reached the server.
+    EXPECT_EQ(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files),
+              QStringList({"review1.html", "review2.html", "review3.html", "review4.html", "review5.html"}));
     EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
-    EXPECT_EQ(TestSupport::ReadFileBytes(root.filePath(QStringLiteral("review1.html"))), QByteArray("live page"));
+    EXPECT_EQ(FolderBytes(root.path()), before);
+    EXPECT_TRUE(ftpServer.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR)"))).isEmpty())
+        << ftpServer.Commands().join(u'\n').toStdString();
     const QStringList lines = LogLines(log);
     ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));
-    const QString reason = QStringLiteral("/review1.html はFTPサーバーに既に存在します。");
+    const QString reason = QStringLiteral("/review3.html はFTPサーバーに既に存在します。");
     const QStringList named = lines.filter(reason);
     ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(named[0].contains(QStringLiteral("--ftp-overwrite=0")));

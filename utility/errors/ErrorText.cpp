@@ -9,6 +9,12 @@ QString UnknownErrorText()
     return QStringLiteral("不明なエラーが発生しました。");
 }
 
+QString PocoErrorText(const Poco::Exception &error)
+{
+    const std::string &message = error.message();
+    return QString::fromStdString(message.empty() ? error.displayText() : message);
+}
+
 QString ErrorText(const std::exception_ptr &error)
 {
     if (!error)
@@ -18,8 +24,7 @@ QString ErrorText(const std::exception_ptr &error)
     } catch (const Exception &e) {
         return e.Message();
     } catch (const Poco::Exception &e) {
-        // what() gives only the exception's name; the message says what failed.
-        return QString::fromStdString(e.message().empty() ? e.displayText() : e.message());
+        return PocoErrorText(e);
     } catch (const std::exception &e) {
         const QString text = QString::fromLocal8Bit(e.what());
         return text.isEmpty() ? UnknownErrorText() : text;

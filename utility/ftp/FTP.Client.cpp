@@ -3,6 +3,8 @@
 #include "utility/ftp/FTP.Session.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
+#include "utility/errors/ErrorText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/FTPClientSession.h>
@@ -41,10 +43,11 @@ std::string ToWire(const QString &Text)
 // catch ours.
 template <typename F> auto Guard(F &&Step) -> decltype(Step())
 {
+    const TNoSigPipe noSigPipe;
     try {
         return Step();
     } catch (const Poco::Exception &e) {
-        throw EFtpException(QString::fromStdString(e.displayText()));
+        throw EFtpException(PocoErrorText(e));
     }
 }
 
@@ -131,12 +134,13 @@ void TFtp::Disconnect()
 {
     if (!FIdFTP->isOpen())
         return;
+    const TNoSigPipe noSigPipe;
     try {
         FIdFTP->close();
     } catch (const Poco::Net::NetException &) {
     } catch (const Poco::TimeoutException &) {
     } catch (const Poco::Exception &e) {
-        throw EFtpException(QString::fromStdString(e.displayText()));
+        throw EFtpException(PocoErrorText(e));
     }
 }
 
@@ -145,7 +149,7 @@ void TFtp::Upload(const QString &ASourceFile, const QString &ADestFile, bool Use
     const std::string dest = ToWire(ADestFile);
     QFile source(ASourceFile);
     if (!source.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("ファイル \"%1\" を開けません。%2").arg(ASourceFile, source.errorString()));
+        throw EFOpenError(ReadErrorText(ASourceFile, source.errorString()));
 
     const std::string target =
         UseTemporaryFile
@@ -155,20 +159,12 @@ void TFtp::Upload(const QString &ASourceFile, const QString &ADestFile, bool Use
         FIdFTP->setFileType(FileIsBinary ? Poco::Net::FTPClientSession::TYPE_BINARY
                                          : Poco::Net::FTPClientSession::TYPE_TEXT);
         std::ostream &out = FIdFTP->beginUpload(target);
-        try {
-            QByteArray chunk;
-            while (!(chunk = source.read(ChunkSize)).isEmpty() && out.write(chunk.constData(), chunk.size()))
-                ;
-            if (!out || !source.atEnd())
-                throw EFtpException(QStringLiteral("ファイル \"%1\" を送信できませんでした。").arg(ASourceFile));
-        } catch (...) {
-            try {
-                FIdFTP->endUpload();
-            } catch (const Poco::Exception &) {
-            }
-            throw;
-        }
+        const TFileSendResult sent = SendFileData(source, out, FIdFTP->getTimeout());
         FIdFTP->endUpload();
+        if (!sent.ReadError.isEmpty())
+            throw EInOutError(ReadErrorText(ASourceFile, sent.ReadError));
+        if (sent.Cut)
+            throw EFtpException(PartlySentText(ADestFile));
     });
     if (!UseTemporaryFile)
         return;

@@ -1,5 +1,8 @@
 #include "utility/ftp/FTP.Session.h"
 
+#include "platform/FileWriting.h"
+#include "utility/errors/ErrorText.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/NetException.h>
@@ -10,7 +13,6 @@
 
 #include <QFile>
 
-#include <csignal>
 #include <iterator>
 #include <mutex>
 #include <pthread.h>
@@ -25,11 +27,6 @@ bool IsSafeFtpName(const QString &name)
 
 namespace {
 
-QString MessageOf(const Poco::Exception &e)
-{
-    return QString::fromStdString(e.message().empty() ? e.displayText() : e.message());
-}
-
 // A second handle on a socket, counted as such. Poco's SocketStream::socket()
 // hands out a handle that releases a reference it never took, so dropping it
 // frees the socket under the stream that still uses it.
@@ -37,42 +34,6 @@ class TSocketHandle final : public Poco::Net::StreamSocket
 {
 public:
     explicit TSocketHandle(Poco::Net::StreamSocketImpl *impl) : Poco::Net::StreamSocket(impl) { impl->duplicate(); }
-};
-
-// Poco sends without MSG_NOSIGNAL: a send on a connection that the
-// interrupt (or the peer) has shut down would raise SIGPIPE and end the
-// program. The signal is held back on this thread while a call runs and
-// discarded afterwards; the failed send reports the error instead.
-class TNoSigPipe final
-{
-public:
-    TNoSigPipe()
-    {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &FOld);
-    }
-    ~TNoSigPipe()
-    {
-        if (!sigismember(&FOld, SIGPIPE)) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE)) {
-                sigset_t pipe;
-                sigemptyset(&pipe);
-                sigaddset(&pipe, SIGPIPE);
-                const timespec now{};
-                sigtimedwait(&pipe, nullptr, &now);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
-    }
-    TNoSigPipe(const TNoSigPipe &) = delete;
-    TNoSigPipe &operator=(const TNoSigPipe &) = delete;
-
-private:
-    sigset_t FOld;
 };
 
 void ShutDown(Poco::Net::StreamSocket &socket)
@@ -85,7 +46,82 @@ void ShutDown(Poco::Net::StreamSocket &socket)
     }
 }
 
+// After the last byte of an upload: the server ends the transfer by closing
+// its side once it has read ours to the end.
+bool ServerTookEverything(std::ostream &out, Poco::Timespan timeout)
+{
+    auto *stream = dynamic_cast<Poco::Net::SocketStream *>(&out);
+    if (!stream)
+        return true;
+    TSocketHandle data(stream->rdbuf()->socketImpl());
+    try {
+        data.shutdownSend();
+        data.setReceiveTimeout(timeout);
+        char buffer[512];
+        while (data.receiveBytes(buffer, sizeof buffer) > 0) {
+        }
+        return true;
+    } catch (const Poco::TimeoutException &) {
+        // It keeps the connection open: its reply decides.
+        return true;
+    } catch (const Poco::Exception &) {
+        return false;
+    }
+}
+
 } // namespace
+
+TNoSigPipe::TNoSigPipe()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &FOld);
+}
+
+TNoSigPipe::~TNoSigPipe()
+{
+    // A SIGPIPE raised meanwhile is discarded, unless it was held back
+    // before.
+    if (!sigismember(&FOld, SIGPIPE)) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE)) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec now{};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+}
+
+TFileSendResult SendFileData(QFile &file, std::ostream &out, Poco::Timespan timeout, const std::atomic<bool> *stop)
+{
+    const auto stopped = [stop] { return stop && stop->load(); };
+    TFileSendResult result;
+    bool written = true;
+    while (written && !stopped()) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                result.ReadError = file.errorString();
+            break;
+        }
+        written = static_cast<bool>(out.write(chunk.constData(), chunk.size()));
+    }
+    if (stopped() || !result.ReadError.isEmpty())
+        return result;
+    written = written && static_cast<bool>(out.flush());
+    result.Cut = !written || !ServerTookEverything(out, timeout);
+    return result;
+}
+
+QString PartlySentText(const QString &remoteName)
+{
+    return QStringLiteral("%1 の送信が途中で切れました。").arg(remoteName);
+}
 
 // The Poco session with what the interrupt needs: the data socket, and a way
 // to drop an aborted transfer's stream without Poco flushing it into a dead
@@ -170,11 +206,11 @@ template <class F> auto TFtpSession::Guard(F &&step)
     } catch (const Poco::Net::FTPException &e) {
         if (FInterrupted)
             throw EFtpInterrupted();
-        throw EFtpReplyError(MessageOf(e));
+        throw EFtpReplyError(PocoErrorText(e));
     } catch (const Poco::Exception &e) {
         if (FInterrupted)
             throw EFtpInterrupted();
-        throw EFtpException(MessageOf(e));
+        throw EFtpException(PocoErrorText(e));
     }
 }
 
@@ -251,29 +287,15 @@ void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
         throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("ファイル %1 を開けません。%2").arg(localFile, file.errorString()));
-    bool written = true;
-    QString readError;
+        throw EFOpenError(ReadErrorText(localFile, file.errorString()));
+    TFileSendResult sent;
     Guard([&] {
         Connected();
         std::ostream &out = FImpl->Poco->beginUpload(remoteName.toStdString());
         // Set before the interrupt is tested: an interrupt either sees this
-        // socket or has already raised the flag the loop tests.
+        // socket or has already raised the flag the sending tests.
         FImpl->SetSocket(FImpl->Data, FImpl->Poco->DataSocket());
-        QByteArray chunk;
-        while (!FInterrupted && written) {
-            chunk = file.read(64 * 1024);
-            if (chunk.isEmpty()) {
-                if (file.error() != QFileDevice::NoError)
-                    readError = file.errorString();
-                break;
-            }
-            written = static_cast<bool>(out.write(chunk.constData(), chunk.size()));
-        }
-        if (!FInterrupted) {
-            out.flush();
-            written = written && static_cast<bool>(out);
-        }
+        sent = SendFileData(file, out, FImpl->Poco->getTimeout(), &FInterrupted);
         // The session closes the data connection to end the transfer; no
         // second handle may keep it open.
         FImpl->SetSocket(FImpl->Data, Poco::Net::StreamSocket());
@@ -284,10 +306,10 @@ void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
         FImpl->Poco->endUpload();
     });
     CheckInterrupted();
-    if (!readError.isEmpty())
-        throw EInOutError(QStringLiteral("ファイル %1 を読めません。%2").arg(localFile, readError));
-    if (!written)
-        throw EInOutError(QStringLiteral("%1 の送信が途中で切れました。").arg(remoteName));
+    if (!sent.ReadError.isEmpty())
+        throw EInOutError(ReadErrorText(localFile, sent.ReadError));
+    if (sent.Cut)
+        throw EInOutError(PartlySentText(remoteName));
 }
 
 void TFtpSession::EndAbortedTransfer()

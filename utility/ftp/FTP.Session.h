@@ -6,15 +6,57 @@
 #include <QByteArray>
 #include <QString>
 
+#include <Poco/Timespan.h>
+
 #include <atomic>
 #include <functional>
+#include <iosfwd>
 #include <memory>
+
+#include <signal.h>
+
+class QFile;
 
 namespace Ftp {
 
 // True when a name may go into an FTP command line: no CR, LF or NUL, which
 // would end the command early and let the rest run as a command of its own.
 bool IsSafeFtpName(const QString &name);
+
+// Holds SIGPIPE back on this thread while it lives. Poco sends without
+// MSG_NOSIGNAL: a send on a connection that the peer (or an interrupt) has
+// shut down would raise it and end the program; the failed send reports the
+// error instead.
+class TNoSigPipe final
+{
+public:
+    TNoSigPipe();
+    ~TNoSigPipe();
+    TNoSigPipe(const TNoSigPipe &) = delete;
+    TNoSigPipe &operator=(const TNoSigPipe &) = delete;
+
+private:
+    sigset_t FOld;
+};
+
+// How sending a file into an upload's data connection ended.
+struct TFileSendResult
+{
+    QString ReadError; // the system's reason when the file could not be read
+    bool Cut = false;  // the connection ended before the server took it all
+};
+
+// Sends the rest of file into out, the data stream of an upload. Then it
+// ends its side of the connection and waits (up to timeout) for the server
+// to close its own, as a server does once it has read everything: a reset
+// instead means it dropped what it had not read, which its reply need not
+// say. Stops early, judging nothing, once stop is set.
+TFileSendResult SendFileData(QFile &file, std::ostream &out, Poco::Timespan timeout,
+                             const std::atomic<bool> *stop = nullptr);
+
+// Why an upload failed whose data connection ended before the server had
+// taken the whole file.
+QString PartlySentText(const QString &remoteName);
 
 // The session was interrupted (the window is closing): never reported.
 VELLIQUA_EXCEPTION(EFtpInterrupted, EAbort)

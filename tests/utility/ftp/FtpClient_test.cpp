@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -370,8 +371,12 @@ TEST_F(FtpClientTest, WrongPasswordRaisesWithoutShowingIt)
 class TScriptedFtpServer final
 {
 public:
-    explicit TScriptedFtpServer(std::string Listing)
-        : FControl(Poco::Net::SocketAddress("127.0.0.1", 0)), FListing(std::move(Listing)), FThread([this] { Run(); })
+    // StoreTakes: the bytes of an upload it reads before it drops the data
+    // connection (and still answers 226, as a broken server might); by
+    // default it reads the whole upload.
+    explicit TScriptedFtpServer(std::string Listing, std::size_t StoreTakes = std::string::npos)
+        : FControl(Poco::Net::SocketAddress("127.0.0.1", 0)), FListing(std::move(Listing)), FStoreTakes(StoreTakes),
+          FThread([this] { Run(); })
     {}
     ~TScriptedFtpServer() { FThread.join(); }
 
@@ -380,6 +385,11 @@ public:
     {
         std::lock_guard lock(FMutex);
         return FCommands;
+    }
+    std::size_t Stored()
+    {
+        std::lock_guard lock(FMutex);
+        return FStored;
     }
 
 private:
@@ -401,6 +411,24 @@ private:
             if (c != '\r')
                 line += c;
         return line;
+    }
+
+    // Reads an upload up to StoreTakes bytes. When it stops early, it first
+    // waits for more to arrive, so that dropping the connection discards
+    // data the client sent.
+    std::size_t Receive(Poco::Net::StreamSocket &transfer) const
+    {
+        std::size_t stored = 0;
+        char buffer[1024];
+        while (stored < FStoreTakes) {
+            const int got =
+                transfer.receiveBytes(buffer, static_cast<int>(std::min(sizeof buffer, FStoreTakes - stored)));
+            if (got <= 0)
+                return stored;
+            stored += static_cast<std::size_t>(got);
+        }
+        transfer.poll(Poco::Timespan(10, 0), Poco::Net::Socket::SELECT_READ);
+        return stored;
     }
 
     void Run()
@@ -431,9 +459,23 @@ private:
                     Send(control, "250 ok\r\n");
                 else if (verb == "PASV") {
                     data = std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0));
+                    // Small, so that a sender cannot hand a large file to
+                    // the buffers before the drop.
+                    data->setReceiveBufferSize(4096);
                     const int port = data->address().port();
                     Send(control, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
                                       std::to_string(port % 256) + ")\r\n");
+                } else if (verb == "STOR" && data && WaitForClient(*data)) {
+                    Send(control, "150 send it\r\n");
+                    Poco::Net::StreamSocket transfer = data->acceptConnection();
+                    const std::size_t stored = Receive(transfer);
+                    {
+                        std::lock_guard lock(FMutex);
+                        FStored = stored;
+                    }
+                    transfer.close();
+                    data.reset();
+                    Send(control, "226 done\r\n");
                 } else if ((verb == "LIST" || verb == "RETR") && data && WaitForClient(*data)) {
                     Send(control, "150 here\r\n");
                     Poco::Net::StreamSocket transfer = data->acceptConnection();
@@ -453,8 +495,10 @@ private:
 
     Poco::Net::ServerSocket FControl;
     std::string FListing;
+    std::size_t FStoreTakes;
     std::mutex FMutex;
     QStringList FCommands;
+    std::size_t FStored = 0;
     std::thread FThread;
 };
 
@@ -494,6 +538,50 @@ TEST(FtpListing, UnixAndDosListingsGiveFilesByName)
                                 dest.filePath(QStringLiteral("dos file.html"))}));
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^RETR"))),
               (QStringList{QStringLiteral("RETR two  spaces.html"), QStringLiteral("RETR dos file.html")}));
+}
+
+// The server reads the start of an upload, drops the data connection and
+// still answers 226: the upload fails as sent only partly, both for a page
+// that fits the connection's buffers and for a file that does not.
+TEST(FtpUpload, ADataConnectionDroppedEarlyFailsAsSentOnlyPartly)
+{
+    QTemporaryDir local;
+    const auto storeBy = [](const QString &file, quint16 port, bool windowSession) {
+        if (windowSession) {
+            Ftp::TFtpSession session([](const QString &) {});
+            session.Connect(Ftp::TFtpConfig(true, QStringLiteral("127.0.0.1"), User, Password, QStringLiteral("/"),
+                                            port, false, true));
+            session.StoreFile(file, QStringLiteral("page.html"));
+        } else {
+            TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, port, true, {file}, QStringLiteral("/src"), false,
+                         false, {}, true);
+        }
+    };
+    for (const qsizetype size : {qsizetype(20 * 1024), qsizetype(16 * 1024 * 1024)}) {
+        const QString file = local.filePath(QStringLiteral("page.html"));
+        WriteFile(file, QByteArray(size, 'p'));
+        for (const bool windowSession : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << size << (windowSession ? " window session" : " client wrapper"));
+            TScriptedFtpServer server("", 1024);
+            QString message;
+            try {
+                storeBy(file, server.Port(), windowSession);
+            } catch (const Exception &e) {
+                message = e.Message();
+            }
+            EXPECT_EQ(message, QStringLiteral("page.html の送信が途中で切れました。"));
+            EXPECT_EQ(server.Stored(), 1024u);
+            EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))),
+                      QStringList{QStringLiteral("STOR page.html")});
+        }
+    }
+    // The same server taking the whole file: nothing to complain about.
+    const QString file = local.filePath(QStringLiteral("whole.html"));
+    WriteFile(file, QByteArray(20 * 1024, 'w'));
+    TScriptedFtpServer server("");
+    EXPECT_NO_THROW(TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, server.Port(), true, {file},
+                                 QStringLiteral("/src"), false, false, {}, true));
+    EXPECT_EQ(server.Stored(), 20u * 1024);
 }
 
 TEST(FtpPaths, GetParentPath)

@@ -1,0 +1,312 @@
+#include "ui/TFtpDirWorker.h"
+
+#include "platform/CrossThread.h"
+#include "platform/Exceptions.h"
+#include "utility/errors/ErrorText.h"
+#include "utility/ftp/FTP.Session.h"
+#include "utility/ftp/FTP.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+const QString ConnectErrorText = QStringLiteral("FTPサーバーに接続できませんでした。\n");
+const QString UploadErrorText = QStringLiteral("ファイルのアップロードでエラーが発生しました。\n");
+
+// Why an unattended upload stops at a file that exists on the server.
+QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
+{
+    QString path = remoteDir;
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return QStringLiteral("%1 はFTPサーバーに既に存在します。無人実行では上書きの確認に答える人がいないため、"
+                          "アップロードを中止しました。上書きしてよい場合は、コマンドラインに --ftp-overwrite=0 "
+                          "を指定するか、プロジェクトのFTP設定で「すでに同名のファイルが存在するとき、上書きするか確認"
+                          "する。」のチェックを外してください。")
+        .arg(path + name);
+}
+
+} // namespace
+
+TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
+    : FView(&view), FSession(std::make_unique<Ftp::TFtpSession>(
+                        [this](const QString &line) { Tell([&line](IFtpDirView &v) { v.AddLog(line); }); }))
+{
+    FThread.setObjectName(QStringLiteral("FtpWorker"));
+    connect(&FThread, &QThread::finished, this, &TFtpDirWorker::ThreadFinished);
+}
+
+TFtpDirWorker::~TFtpDirWorker()
+{
+    Shutdown();
+}
+
+void TFtpDirWorker::SetState(TFtpDirState state)
+{
+    FState = state;
+    if (FView)
+        FView->StateChanged(state);
+}
+
+void TFtpDirWorker::Post(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(&FContext, std::move(step), Qt::QueuedConnection);
+}
+
+void TFtpDirWorker::Start(const Ftp::TFtpConfig &config, const TFtpUploadJob &job)
+{
+    if (FState != TFtpDirState::NotStarted)
+        return;
+    SetState(TFtpDirState::Starting);
+    FContext.moveToThread(&FThread);
+    FThread.start();
+    Post([this, config, job] { RunStart(config, job); });
+}
+
+bool TFtpDirWorker::Request(TFtpStepEnd::TStep step, std::function<void(TFtpStepEnd &)> work)
+{
+    if (FState != TFtpDirState::Idle)
+        return false;
+    SetState(TFtpDirState::Busy);
+    Post([this, step, work = std::move(work)] {
+        TFtpStepEnd end;
+        end.Step = step;
+        try {
+            work(end);
+        } catch (const Ftp::EFtpInterrupted &) {
+        } catch (...) {
+            const QString message = ErrorText();
+            Tell([&message](IFtpDirView &view) { view.ReportError(message); });
+        }
+        EndStep(end);
+    });
+    return true;
+}
+
+bool TFtpDirWorker::EnterDir(const QString &name)
+{
+    return Request(TFtpStepEnd::TStep::Navigate, [this, name](TFtpStepEnd &) {
+        FSession->ChangeDir(name);
+        RefreshList();
+    });
+}
+
+bool TFtpDirWorker::GoToDir(const QString &path)
+{
+    return Request(TFtpStepEnd::TStep::Navigate, [this, path](TFtpStepEnd &) {
+        if (path == FSession->CurrentDir())
+            return;
+        FSession->ChangeDir(path);
+        RefreshList();
+    });
+}
+
+bool TFtpDirWorker::MoveUp()
+{
+    return Request(TFtpStepEnd::TStep::Navigate, [this](TFtpStepEnd &) {
+        FSession->ChangeToParent();
+        RefreshList();
+    });
+}
+
+bool TFtpDirWorker::ReadCurrentDir()
+{
+    return Request(TFtpStepEnd::TStep::CurrentDir, [this](TFtpStepEnd &end) {
+        try {
+            end.CurrentDir = FSession->CurrentDir();
+        } catch (const Ftp::EFtpReplyError &e) {
+            end.Refusal = e.Message();
+        }
+    });
+}
+
+void TFtpDirWorker::Close()
+{
+    switch (FState) {
+    case TFtpDirState::NotStarted:
+    case TFtpDirState::Closed:
+        SetState(TFtpDirState::Closed);
+        return;
+    case TFtpDirState::Closing:
+        return;
+    case TFtpDirState::Starting:
+    case TFtpDirState::Busy:
+        // Ends a transfer or a wait for the server at once.
+        FSession->Interrupt();
+        break;
+    case TFtpDirState::Idle:
+        break;
+    }
+    SetState(TFtpDirState::Closing);
+    QThread *home = thread();
+    // Queued behind a running step: say goodbye to the server, hand the
+    // context back and end the thread's loop.
+    Post([this, home] {
+        FSession->Disconnect();
+        FContext.moveToThread(home);
+        FThread.quit();
+    });
+}
+
+void TFtpDirWorker::Shutdown()
+{
+    FView = nullptr;
+    if (FState == TFtpDirState::NotStarted || FState == TFtpDirState::Closed) {
+        FState = TFtpDirState::Closed;
+        return;
+    }
+    Close();
+    // The worker may be waiting for a report: serve them until it has ended.
+    JoinServingEvents(FThread);
+    FState = TFtpDirState::Closed;
+}
+
+void TFtpDirWorker::StepDone(const TFtpStepEnd &end)
+{
+    if (FState == TFtpDirState::Starting || FState == TFtpDirState::Busy)
+        SetState(TFtpDirState::Idle);
+    if (end.Finished)
+        Close();
+    if (FView)
+        FView->StepEnded(end);
+}
+
+void TFtpDirWorker::ThreadFinished()
+{
+    if (FState == TFtpDirState::Closed)
+        return;
+    // The thread has left its loop and reports nothing more.
+    FThread.wait();
+    SetState(TFtpDirState::Closed);
+}
+
+void TFtpDirWorker::EndStep(const TFtpStepEnd &end)
+{
+    QMetaObject::invokeMethod(
+        this, [this, end] { StepDone(end); }, Qt::QueuedConnection);
+}
+
+void TFtpDirWorker::Tell(const std::function<void(IFtpDirView &)> &call)
+{
+    CallOnThread(this, [this, &call] {
+        if (FView)
+            call(*FView);
+    });
+}
+
+template <class R> R TFtpDirWorker::Ask(R fallback, const std::function<R(IFtpDirView &)> &question)
+{
+    return CallOnThread(this, [&]() -> R {
+        if (!FView || FState == TFtpDirState::Closing)
+            return fallback;
+        R answer = question(*FView);
+        return FView && FState != TFtpDirState::Closing ? answer : fallback;
+    });
+}
+
+void TFtpDirWorker::RunStart(const Ftp::TFtpConfig &config, const TFtpUploadJob &job)
+{
+    TFtpStepEnd end;
+    end.Step = TFtpStepEnd::TStep::Start;
+    end.Finished = true;
+    try {
+        FSession->Connect(config);
+    } catch (const Ftp::EFtpInterrupted &) {
+        return EndStep(end);
+    } catch (...) {
+        const QString message = ConnectErrorText + ErrorText();
+        Tell([&message](IFtpDirView &view) { view.ReportError(message); });
+        return EndStep(end);
+    }
+    try {
+        if (job.Files.empty()) {
+            // Browsing: the window stays open, also when the listing fails.
+            end.Finished = false;
+            RefreshList();
+        } else {
+            end.UploadSucceeded = Upload(job, config.FIsOverride);
+        }
+    } catch (const Ftp::EFtpInterrupted &) {
+    } catch (...) {
+        const QString message = ErrorText();
+        Tell([&message](IFtpDirView &view) { view.ReportError(message); });
+    }
+    EndStep(end);
+}
+
+TFtpDirWorker::TListing TFtpDirWorker::RefreshList()
+{
+    TListing listed;
+    const QByteArray listing = FSession->List();
+    listed.Path = FSession->CurrentDir();
+    listed.Items = ToFtpItems(ParseFtpListing(listing));
+    Tell([&listed](IFtpDirView &view) { view.ShowListing(listed.Path, listed.Items); });
+    return listed;
+}
+
+bool TFtpDirWorker::Upload(const TFtpUploadJob &job, bool askOverwrite)
+{
+    try {
+        std::vector<TFtpUploadFile> plan;
+        if (!PlanUploads(job, askOverwrite, plan))
+            return false;
+        SendUploads(plan);
+        return true;
+    } catch (const Ftp::EFtpInterrupted &) {
+        throw;
+    } catch (...) {
+        const QString message = UploadErrorText + ErrorText();
+        Tell([&message](IFtpDirView &view) { view.ReportError(message); });
+    }
+    return false;
+}
+
+bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TFtpUploadFile> &plan)
+{
+    // Every folder is listed once, before anything is sent, so that every
+    // question is answered first: a Cancel then sends nothing, and a run that
+    // cannot ask stops before the live site holds a mix of new and old pages.
+    std::map<QString, TListing> listed;
+    for (const TFtpUploadFile &file : job.Files) {
+        if (listed.count(file.RemoteDir))
+            continue;
+        FSession->ChangeDir(file.RemoteDir);
+        listed[file.RemoteDir] = RefreshList();
+    }
+    for (const TFtpUploadFile &file : job.Files) {
+        const TListing &dir = listed.at(file.RemoteDir);
+        QString name = file.RemoteName;
+        if (name.isEmpty() && !Ask<bool>(false, [&name](IFtpDirView &view) { return view.AskName(name); }))
+            continue;
+        if (askOverwrite && ExistsFtpItem(dir.Items, name, false)) {
+            if (job.Unattended)
+                throw Exception(UnattendedOverwriteText(dir.Path, name));
+            const IPrompt::TAnswer answer = Ask<IPrompt::TAnswer>(
+                IPrompt::TAnswer::Cancel, [&name](IFtpDirView &view) { return view.AskOverwrite(name); });
+            if (answer == IPrompt::TAnswer::Cancel)
+                return false;
+            if (answer == IPrompt::TAnswer::No)
+                continue;
+        }
+        // The folder as the server named it: a relative one would lead
+        // elsewhere once the session has moved on.
+        plan.push_back({dir.Path, file.LocalFile, name});
+    }
+    return true;
+}
+
+void TFtpDirWorker::SendUploads(const std::vector<TFtpUploadFile> &plan)
+{
+    QString current;
+    for (const TFtpUploadFile &upload : plan) {
+        if (upload.RemoteDir != current) {
+            FSession->ChangeDir(upload.RemoteDir);
+            current = upload.RemoteDir;
+        }
+        FSession->StoreFile(upload.LocalFile, upload.RemoteName);
+        Tell([&upload](IFtpDirView &view) {
+            view.AddLog(upload.RemoteName + QStringLiteral("をアップロードしました。"));
+        });
+    }
+}

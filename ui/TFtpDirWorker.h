@@ -1,0 +1,153 @@
+#pragma once
+
+#include "ui/IPrompt.h"
+#include "ui/TFtpItem.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace Ftp {
+class TFtpConfig;
+class TFtpSession;
+} // namespace Ftp
+
+// One file queued for upload.
+struct TFtpUploadFile
+{
+    QString RemoteDir;  // folder to change into
+    QString LocalFile;  // path of the local file
+    QString RemoteName; // name to store under; empty: the user is asked
+};
+
+// What an upload is to do.
+struct TFtpUploadJob
+{
+    std::list<TFtpUploadFile> Files; // in sending order
+    // Nobody can answer a question: a file that would need the overwrite
+    // question stops the upload, before anything is sent, with the reason as
+    // error.
+    bool Unattended = false;
+};
+
+// The one state of the FTP worker; the window's controls follow it.
+enum class TFtpDirState
+{
+    NotStarted, // no connection yet
+    Starting,   // connecting, then listing the first folder or uploading
+    Idle,       // connected; the window may send a request
+    Busy,       // a request of the window runs on the connection
+    Closing,    // asked to end: what runs is interrupted, the connection ends
+    Closed,     // the connection and its thread have ended
+};
+
+// How a step of the worker ended.
+struct TFtpStepEnd
+{
+    enum class TStep
+    {
+        Start,      // connecting and the first listing or the upload
+        Navigate,   // a change of folder and its listing
+        CurrentDir, // reading the server's current folder
+    };
+
+    TStep Step = TStep::Navigate;
+    // Start: the worker has nothing more to do (the connection failed, or the
+    // upload queue was handled) and is closing.
+    bool Finished = false;
+    // Start with files queued: the whole queue ran to its end.
+    bool UploadSucceeded = false;
+    // CurrentDir: the folder, or the server's refusal to name it.
+    QString CurrentDir;
+    QString Refusal;
+};
+
+// What the worker needs of its window. Every call runs on the window's
+// thread; the worker waits for the ones it makes from its own thread.
+class IFtpDirView
+{
+public:
+    virtual void AddLog(const QString &Line) = 0;
+    virtual void ReportError(const QString &Message) = 0;
+    virtual void ShowListing(const QString &path, const std::vector<TFtpItem> &items) = 0;
+    // A name for a file queued without one; false when cancelled.
+    virtual bool AskName(QString &name) = 0;
+    virtual IPrompt::TAnswer AskOverwrite(const QString &name) = 0;
+    virtual void StepEnded(const TFtpStepEnd &end) = 0;
+    virtual void StateChanged(TFtpDirState state) = 0;
+
+protected:
+    ~IFtpDirView() = default;
+};
+
+// The FTP window's connection, the thread it runs on and the steps it takes.
+// Created, driven and destroyed on the window's thread, which it never
+// blocks: requests are queued to its thread, and what it reports comes back
+// through the view. Only one step runs at a time; a request made while
+// another runs is refused.
+class TFtpDirWorker final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFtpDirWorker)
+
+public:
+    explicit TFtpDirWorker(IFtpDirView &view);
+    ~TFtpDirWorker() override;
+
+    TFtpDirState State() const { return FState; }
+
+    // Connects, then lists the current folder (no files in the job) or
+    // uploads the job. Only the first call starts.
+    void Start(const Ftp::TFtpConfig &config, const TFtpUploadJob &job);
+
+    // Requests of the window; false (and nothing sent) unless Idle.
+    bool EnterDir(const QString &name);
+    // Sends nothing when path is the current folder already.
+    bool GoToDir(const QString &path);
+    bool MoveUp();
+    bool ReadCurrentDir();
+
+    // Asks the worker to end: a running step is interrupted, an open question
+    // counts as cancelled. The view hears StateChanged(Closed) once it has.
+    void Close();
+    // Closes and waits for the end, serving the reports meanwhile; the view
+    // is not called any more. For the window's destructor.
+    void Shutdown();
+
+private:
+    struct TListing
+    {
+        QString Path;
+        std::vector<TFtpItem> Items;
+    };
+
+    void SetState(TFtpDirState state);
+    void Post(std::function<void()> step);
+    bool Request(TFtpStepEnd::TStep step, std::function<void(TFtpStepEnd &)> work);
+    void StepDone(const TFtpStepEnd &end);
+    void ThreadFinished();
+
+    // Run on the worker's thread.
+    void RunStart(const Ftp::TFtpConfig &config, const TFtpUploadJob &job);
+    TListing RefreshList();
+    bool Upload(const TFtpUploadJob &job, bool askOverwrite);
+    bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TFtpUploadFile> &plan);
+    void SendUploads(const std::vector<TFtpUploadFile> &plan);
+    void EndStep(const TFtpStepEnd &end);
+    // Reports to the view and waits for it; nothing once it is gone.
+    void Tell(const std::function<void(IFtpDirView &)> &call);
+    // Asks the view and waits for the answer; fallback once it is gone or
+    // closing, also when it was closed from inside the question.
+    template <class R> R Ask(R fallback, const std::function<R(IFtpDirView &)> &question);
+
+    IFtpDirView *FView;
+    TFtpDirState FState = TFtpDirState::NotStarted; // read and written on the window's thread only
+    std::unique_ptr<Ftp::TFtpSession> FSession;
+    QThread FThread;
+    QObject FContext; // lives on FThread: the requests are queued to it
+};
