@@ -12,35 +12,60 @@
 
 namespace {
 
+// Runs whose project uploads to a real FTP server serving Root.
+class ProgramUploadTest : public ProgramRunTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramRunTest::SetUp();
+        ASSERT_TRUE(Root.isValid());
+        ASSERT_TRUE(FtpServer.Start()) << FtpServer.Error().toStdString();
+    }
+
+    // The project's FTP settings for the server, in use, its pages going to
+    // the server's root.
+    void UseFtpServer(TProject &project) const
+    {
+        Ftp::TFtpConfig &ftp = project.FtpConfig;
+        ftp.FIsUse = true;
+        ftp.FHost = QStringLiteral("127.0.0.1");
+        ftp.FPort = FtpServer.Port();
+        ftp.FUser = User;
+        ftp.FPassword = Password;
+        ftp.FDirHtml = QStringLiteral("/");
+        ftp.FPassive = true;
+    }
+
+    const QString User = QStringLiteral("shop");
+    const QString Password = QStringLiteral("pw-for-tests");
+    QTemporaryDir Root;
+    TestSupport::TFtpServer FtpServer{Root.path(), User, Password};
+};
+
 // Upload without an HTML folder: the pages go through a temporary folder,
 // which is gone afterwards.
-TEST_F(ProgramRunTest, UploadsThroughATemporaryFolder)
+TEST_F(ProgramUploadTest, UploadsThroughATemporaryFolder)
 {
-    QTemporaryDir root;
-    const QString user = QStringLiteral("shop");
-    const QString password = QStringLiteral("pw-for-tests");
-    TestSupport::TFtpServer ftpServer(root.path(), user, password);
-    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
+    // The port, passive mode and password come from the command line.
     const QString project = SaveProject(ShopPath, [&](TProject &p) {
-        p.FtpConfig.FIsUse = true;
-        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+        UseFtpServer(p);
         p.FtpConfig.FPort = 21;
-        p.FtpConfig.FUser = user;
+        p.FtpConfig.FPassive = false;
         p.FtpConfig.FPassword = QStringLiteral("stored-but-overridden");
-        p.FtpConfig.FDirHtml = QStringLiteral("/");
     });
 
     const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"),
-                                 QStringLiteral("--ftp-port=%1").arg(ftpServer.Port()), QStringLiteral("--ftp-pasv=1"),
-                                 QStringLiteral("--ftp-password=") + password});
+                                 QStringLiteral("--ftp-port=%1").arg(FtpServer.Port()), QStringLiteral("--ftp-pasv=1"),
+                                 QStringLiteral("--ftp-password=") + Password});
 
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
-    const QStringList pages = QDir(root.path()).entryList({QStringLiteral("*.html")}, QDir::Files);
+    const QStringList pages = QDir(Root.path()).entryList({QStringLiteral("*.html")}, QDir::Files);
     ASSERT_FALSE(pages.isEmpty());
-    EXPECT_GT(QFileInfo(QDir(root.path()).filePath(pages.first())).size(), 0);
+    EXPECT_GT(QFileInfo(QDir(Root.path()).filePath(pages.first())).size(), 0);
     EXPECT_TRUE(QDir(TempDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << QDir(TempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
-    EXPECT_FALSE(run.Output.contains(password.toUtf8()));
+    EXPECT_FALSE(run.Output.contains(Password.toUtf8()));
 }
 
 // Every file of a folder, by name, to compare a server's folder byte for byte.
@@ -56,29 +81,18 @@ QMap<QString, QByteArray> FolderBytes(const QString &folder)
 // would need it stops the upload before any page is sent, so the live site
 // never holds new pages that link to old or missing ones; the log and the
 // output say which file and what decides.
-TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
+TEST_F(ProgramUploadTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
 {
     // Five product reviews, one per page: review1.html to review5.html.
     const QByteArray productPath = "/item/1/213310_10000123/1.1/";
     server.SetPage(productPath, Page("product_review_p1.html"));
     server.SetPage("/item/1/213310_10000123/2.1/", Page("product_review_p2.html"));
-    QTemporaryDir root;
-    WriteBytes(root.filePath(QStringLiteral("review3.html")), "live page");
-    const QMap<QString, QByteArray> before = FolderBytes(root.path());
-    const QString user = QStringLiteral("shop");
-    const QString password = QStringLiteral("pw-for-tests");
-    TestSupport::TFtpServer ftpServer(root.path(), user, password);
-    ASSERT_TRUE(ftpServer.Start()) << ftpServer.Error().toStdString();
+    WriteBytes(Root.filePath(QStringLiteral("review3.html")), "live page");
+    const QMap<QString, QByteArray> before = FolderBytes(Root.path());
     const QString project = SaveProject(productPath, [&](TProject &p) {
         p.ReviewType = TReviewType::Product;
         p.SetReviewCount(TReviewType::Product, 1);
-        p.FtpConfig.FIsUse = true;
-        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
-        p.FtpConfig.FPort = ftpServer.Port();
-        p.FtpConfig.FUser = user;
-        p.FtpConfig.FPassword = password;
-        p.FtpConfig.FDirHtml = QStringLiteral("/");
-        p.FtpConfig.FPassive = true;
+        UseFtpServer(p);
         p.FtpConfig.FIsOverride = true; // ask before overwriting
     });
     const QString log = Path(QStringLiteral("result.log"));
@@ -92,9 +106,9 @@ TEST_F(ProgramRunTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
     EXPECT_EQ(QDir(html).entryList({QStringLiteral("*.html")}, QDir::Files),
               QStringList({"review1.html", "review2.html", "review3.html", "review4.html", "review5.html"}));
     EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
-    EXPECT_EQ(FolderBytes(root.path()), before);
-    EXPECT_TRUE(ftpServer.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR)"))).isEmpty())
-        << ftpServer.Commands().join(u'\n').toStdString();
+    EXPECT_EQ(FolderBytes(Root.path()), before);
+    EXPECT_TRUE(FtpServer.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR)"))).isEmpty())
+        << FtpServer.Commands().join(u'\n').toStdString();
     const QStringList lines = LogLines(log);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
