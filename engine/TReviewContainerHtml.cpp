@@ -44,11 +44,6 @@ void CheckHtmlOutput(const QString &folder, const TReviewTemplates &templates)
     CheckPageTemplate(templates);
 }
 
-bool IsHtmlPageTemporaryFile(const QString &fileName)
-{
-    return TStagedFiles::IsTemporaryFile(fileName);
-}
-
 void PrepareReviewsHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
                         QStringList &paths, int reviewsPerPage, TStagedFiles &output)
 {

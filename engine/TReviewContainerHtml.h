@@ -43,7 +43,3 @@ void PrepareReviewsHtml(const TReviewContainer &container, const QString &folder
 // order, and nothing when the save fails.
 void SaveReviewsToHtml(const TReviewContainer &container, const QString &folder, const TReviewTemplates &templates,
                        QStringList &paths, int reviewsPerPage);
-
-// True for the name (without folder) of a temporary page file, which a writer
-// that was killed may have left behind; such a file is never a page.
-bool IsHtmlPageTemporaryFile(const QString &fileName);

@@ -3,6 +3,7 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewContainerHtml.h"
 #include "platform/Exceptions.h"
+#include "platform/TStagedFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -120,7 +121,8 @@ TEST(HtmlPageFiles, AWriterKilledAtRandomMomentsLeavesEveryPageWhole)
             EXPECT_TRUE(bytes == old.at(name) || bytes == fresh.at(name)) << "a page of " << bytes.size() << " bytes";
         }
         for (const QString &name : Files(dir.path()))
-            EXPECT_TRUE(name.endsWith(QStringLiteral(".html")) || IsHtmlPageTemporaryFile(name)) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".html")) || TStagedFiles::IsTemporaryFile(name))
+                << name.toStdString();
     }
 
     // The next save clears what the killed writers left behind.
@@ -144,9 +146,9 @@ TEST(HtmlPageFiles, LeftoversOfARunningWriterStay)
     QStringList paths;
     container.SaveToHtml(dir.path(), Templates(), paths, ReviewsPerPage);
     EXPECT_EQ(Files(dir.path()), (QStringList{running, QStringLiteral("review1.html")}));
-    EXPECT_TRUE(IsHtmlPageTemporaryFile(running));
-    EXPECT_FALSE(IsHtmlPageTemporaryFile(QStringLiteral("review1.html")));
-    EXPECT_FALSE(IsHtmlPageTemporaryFile(QStringLiteral(".review1.html.velliqua-x.tmp")));
+    EXPECT_TRUE(TStagedFiles::IsTemporaryFile(running));
+    EXPECT_FALSE(TStagedFiles::IsTemporaryFile(QStringLiteral("review1.html")));
+    EXPECT_FALSE(TStagedFiles::IsTemporaryFile(QStringLiteral(".review1.html.velliqua-x.tmp")));
 }
 
 TEST(HtmlPageFiles, ReplacedPageKeepsItsPermissions)
