@@ -264,6 +264,39 @@ QByteArray TFtpSession::List()
     return QByteArray::fromStdString(listing);
 }
 
+QStringList TFtpSession::NameList()
+{
+    const std::string names = Guard([this] {
+        Poco::Net::FTPClientSession &session = Connected();
+        std::istream &in = session.beginList(std::string(), false);
+        std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+        session.endList();
+        return text;
+    });
+    CheckInterrupted();
+    QStringList result;
+    for (QString line : QString::fromUtf8(names).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        // Some servers name each entry with the folder's path.
+        line = line.mid(line.lastIndexOf(u'/') + 1);
+        if (!line.isEmpty())
+            result += line;
+    }
+    return result;
+}
+
+bool TFtpSession::HasSize(const QString &name)
+{
+    if (!IsSafeFtpName(name))
+        throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
+    return Guard([&] {
+        std::string response;
+        const int status = Connected().sendCommand("SIZE", name.toStdString(), response);
+        return status == 213;
+    });
+}
+
 QString TFtpSession::CurrentDir()
 {
     return QString::fromStdString(Guard([this] { return Connected().getWorkingDirectory(); }));

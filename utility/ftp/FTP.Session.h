@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <Poco/Timespan.h>
 
@@ -83,6 +84,13 @@ public:
     void Connect(const TFtpConfig &config);
     // The raw listing of the current folder.
     QByteArray List();
+    // The bare names of the current folder (NLST), for when the listing's
+    // lines cannot be read. Raises EFtpReplyError when the server refuses.
+    QStringList NameList();
+    // True when the server gives the size of name in the current folder
+    // (SIZE): the file is there. False says nothing: servers refuse SIZE for
+    // missing files, for folders, in text mode, or do not know the command.
+    bool HasSize(const QString &name);
     QString CurrentDir();
     void ChangeDir(const QString &path);
     void ChangeToParent();
