@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
 #include "platform/RawByteString.h"
+#include "platform/SystemErrorText.h"
 #include "utility/files/StringUtility.h"
 #include "utility/text/Utility.Common.h"
 
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -42,13 +42,13 @@ public:
         const QString name = logFileName + QStringLiteral(".lock");
         FHandle = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (FHandle < 0)
-            throw EFCreateError(TWholeFileWriter::ErrorText(name, QString::fromLocal8Bit(std::strerror(errno))));
+            throw EFCreateError(TWholeFileWriter::ErrorText(name, SystemErrorText(errno)));
         QDeadlineTimer deadline(wait);
         while (::flock(FHandle, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if (error != EWOULDBLOCK && error != EINTR)
                 Fail(QStringLiteral("ログファイル %1 をロックできません: %2")
-                         .arg(logFileName, QString::fromLocal8Bit(std::strerror(error))));
+                         .arg(logFileName, SystemErrorText(error)));
             if (deadline.hasExpired())
                 Fail(BusyText(logFileName, wait));
             std::this_thread::sleep_for(LockPoll);
