@@ -312,7 +312,7 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
         return TPresence::Present;
     // A line that could not be read may name the file: only a listing read
     // whole says it is not there.
-    if (dir.Listing.Whole || ExistsFtpItem(dir.Listing.Items, name, true))
+    if (dir.Listing.Whole)
         return TPresence::Absent;
     if (current != dir.Listing.Path) {
         FSession->ChangeDir(dir.Listing.Path);
