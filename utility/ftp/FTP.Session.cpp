@@ -54,6 +54,19 @@ void ShutDown(Poco::Net::StreamSocket &socket)
     }
 }
 
+// Ends a transfer we give up: closing it then resets the connection, so the
+// server drops what is still on its way and learns that the transfer failed
+// (an orderly end would tell it the file was whole).
+void CutTransfer(Poco::Net::StreamSocket &data)
+{
+    try {
+        if (data.impl()->initialized())
+            data.setLinger(true, 0);
+    } catch (...) {
+    }
+    ShutDown(data);
+}
+
 // After the last byte of an upload: the server ends the transfer by closing
 // its side once it has read ours to the end.
 bool ServerTookEverything(std::ostream &out, Poco::Timespan timeout)
@@ -362,7 +375,7 @@ public:
         FData = socket;
         // Opened after the cut: the transfer must not start.
         if (Stopped)
-            ShutDown(FData);
+            CutTransfer(FData);
     }
 
     // The session closes the data connection to end a transfer; no second
@@ -552,7 +565,7 @@ private:
     void StopStep(std::chrono::milliseconds grace)
     {
         Stopped = true;
-        ShutDown(FData);
+        CutTransfer(FData);
         if (!FCutControlAt)
             FCutControlAt = TClock::now() + grace;
         FWake.notify_all();
