@@ -284,11 +284,12 @@ class Session:
                 taken += len(chunk)
                 if ARGS.store == "slow":
                     time.sleep(0.05)
-        if limit is not None:
+        dropped = limit is not None and taken >= limit
+        if dropped:
             # A reset: what the client sent beyond the limit is dropped.
             data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
         data.close()
-        if limit is not None or reset:
+        if dropped or reset:
             self.reply("426 Connection closed; transfer aborted.")
         else:
             self.reply("226 Transfer complete.")
