@@ -7,6 +7,7 @@
 #include "support/FtpServer.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/TestSupport.h"
+#include "ui/TWatchdog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -210,6 +211,7 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
 std::exception_ptr InterruptWhileStalled(TFtpSession &session, TScriptedFtpServer &server, const QString &stalling,
                                          const std::function<void()> &step)
 {
+    TWatchdog watchdog("the interrupted step");
     std::exception_ptr error;
     std::thread worker([&] {
         try {
@@ -303,12 +305,22 @@ TEST_P(FtpSessionStalls, AnInterruptedStoreRemovesItsTemporaryFile)
 // store leaves the old page and removes its temporary file.
 TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
 {
+    // Whether the connection outlives the failed step: it does when the
+    // server ends a cut transfer at once, never when it still trickles a
+    // reply; a listing trickled a byte at a time may go either way.
+    enum class TAfter
+    {
+        Usable,
+        Cut,
+        Either
+    };
     struct Case
     {
         const char *name;
         TScriptedFtpCues cues;
         std::function<void(TFtpSession &, const Ftp::TFtpConfig &)> step;
         QString message;
+        TAfter after;
     };
     const QString page = LocalFile(QStringLiteral("a.html"), QByteArray(1024 * 1024, 'n'));
     const auto inWww = [](const std::function<void(TFtpSession &)> &step) {
@@ -327,21 +339,23 @@ TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
     const Case cases[] = {
         {"trickled reply to PASS", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "PASS"; }),
          [](TFtpSession &session, const Ftp::TFtpConfig &config) { session.Connect(config); },
-         "FTPサーバーへの接続とログイン" + limit},
+         "FTPサーバーへの接続とログイン" + limit, TAfter::Cut},
         {"trickled reply to CWD", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "CWD"; }),
-         inWww([](TFtpSession &) {}), "フォルダー /www への移動" + limit},
+         inWww([](TFtpSession &) {}), "フォルダー /www への移動" + limit, TAfter::Cut},
         {"trickled listing", cue([](TScriptedFtpCues &c) { c.List = "trickle"; }),
-         inWww([](TFtpSession &session) { session.List(); }), "フォルダー /www の一覧の取得" + limit},
+         inWww([](TFtpSession &session) { session.List(); }), "フォルダー /www の一覧の取得" + limit, TAfter::Either},
         {"stalled names", cue([](TScriptedFtpCues &c) { c.List = "stall"; }),
-         inWww([](TFtpSession &session) { session.NameList(); }), "フォルダー /www のファイル名の一覧の取得" + limit},
+         inWww([](TFtpSession &session) { session.NameList(); }), "フォルダー /www のファイル名の一覧の取得" + limit,
+         TAfter::Usable},
         {"slow store", cue([](TScriptedFtpCues &c) { c.Store = "slow"; }),
          inWww([&page](TFtpSession &session) { session.StoreFile(page, QStringLiteral("a.html")); }),
-         "ファイル /www/a.html の送信" + limit},
+         "ファイル /www/a.html の送信" + limit, TAfter::Usable},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TScriptedFtpServer server(Root.path(), User, Password, c.cues);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TWatchdog watchdog("the step past its limit");
         TFtpSession session(Log, std::chrono::seconds(2));
         const auto started = std::chrono::steady_clock::now();
         try {
@@ -353,6 +367,18 @@ TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
             EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+        if (c.after == TAfter::Usable) {
+            EXPECT_EQ(session.CurrentDir(), QStringLiteral("/www"));
+        } else if (c.after == TAfter::Cut) {
+            try {
+                session.CurrentDir();
+                ADD_FAILURE() << "the connection outlived the step";
+            } catch (const EFtpException &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("現在のフォルダー名を取得できませんでした。\n"
+                                         "前の手順が制限時間を過ぎたため、FTPサーバーとの接続は切れています。"));
+            }
+        }
         EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
         const QDeadlineTimer removed(20000);
         while (!removed.hasExpired() && Entries(Www()).size() > 2)
