@@ -420,10 +420,11 @@ public:
                 throw Poco::Net::NetException(std::system_category().message(error));
             socket.setBlocking(true);
         } catch (const Poco::Exception &e) {
-            throw EFtpException(QStringLiteral("FTPサーバー %1（ポート %2）に接続できませんでした。")
+            // One line: no server has said anything yet.
+            throw EFtpException(QStringLiteral("FTPサーバー %1（ポート %2）に接続できませんでした（%3）。")
                                     .arg(config.FHost)
-                                    .arg(config.FPort) +
-                                u'\n' + PocoErrorText(e));
+                                    .arg(config.FPort)
+                                    .arg(PocoErrorText(e)));
         }
         SetControl(socket);
         // Reads the server's greeting.

@@ -406,8 +406,8 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
         const char *name;
         QStringList refusals; // scripted server cues; none: pyftpdlib
         std::function<void(TFtpSession &, int port)> step;
-        QString first;  // the first line
-        QString second; // how the second line begins: the server's reply
+        QString first;  // how the first line begins
+        QString second; // how the second line begins: the server's reply; none: one line
         bool refusal;   // a reply error, not a failure of the connection
     };
     const QString page = LocalFile(QStringLiteral("a.html"), "new a");
@@ -467,7 +467,7 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
         {"no server",
          {},
          [closed](TFtpSession &session, int) { session.Connect(ConfigFor(closed, true)); },
-         QStringLiteral("FTPサーバー 127.0.0.1（ポート %1）に接続できませんでした。").arg(closed),
+         QStringLiteral("FTPサーバー 127.0.0.1（ポート %1）に接続できませんでした（").arg(closed),
          "",
          false},
     };
@@ -485,10 +485,12 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
             ADD_FAILURE() << "no error";
         } catch (const EFtpException &e) {
             const QStringList lines = e.Message().split(u'\n');
-            ASSERT_GE(lines.size(), 2) << e.Message().toStdString();
-            EXPECT_EQ(lines[0], c.first);
-            EXPECT_TRUE(lines[1].startsWith(c.second)) << lines[1].toStdString();
-            EXPECT_FALSE(lines[1].isEmpty());
+            ASSERT_EQ(lines.size(), c.second.isEmpty() ? 1 : 2) << e.Message().toStdString();
+            EXPECT_TRUE(lines[0].startsWith(c.first)) << lines[0].toStdString();
+            if (!c.second.isEmpty()) {
+                EXPECT_EQ(lines[0], c.first);
+                EXPECT_TRUE(lines[1].startsWith(c.second)) << lines[1].toStdString();
+            }
             EXPECT_EQ(dynamic_cast<const Ftp::EFtpReplyError *>(&e) != nullptr, c.refusal);
             EXPECT_FALSE(e.Message().contains(Password));
         }
