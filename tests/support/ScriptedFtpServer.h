@@ -10,8 +10,10 @@ namespace TestSupport {
 // How a scripted FTP server misbehaves; by default it behaves.
 struct TScriptedFtpCues
 {
-    QString TrickleReplyTo;    // a command it answers a byte at a time, for ever
-    QString List = "normal";   // "stall" or "trickle": LIST and NLST send nothing, or a byte at a time
+    QString TrickleReplyTo; // a command it answers a byte at a time, for ever
+    // "stall", "trickle" or "absent": LIST and NLST send nothing, or a byte
+    // at a time, or never open the data connection
+    QString List = "normal";
     QString Store = "normal";  // "slow", "stall", or "drop:N" (takes N bytes, drops the data connection, 426)
     QString Rename = "normal"; // "none" (RNFR not implemented) or "no-overwrite" (RNTO refuses an existing name)
     QStringList Refusals;      // "VERB=REPLY": answers VERB with REPLY

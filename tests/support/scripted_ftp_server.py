@@ -5,7 +5,9 @@ it listens and "CMD <line>" for every command it receives, and ends when its
 standard input closes (the test program ended). Cues:
 
   --trickle-reply VERB   answer VERB with an endless reply, a byte at a time
-  --list stall|trickle   LIST and NLST send nothing, or a byte at a time
+  --list stall|trickle|absent
+                         LIST and NLST send nothing, or a byte at a time, or
+                         never open the data connection
   --store slow|stall|drop:N
                          STOR reads slowly; reads nothing; or takes N bytes,
                          then drops the data connection and answers 426
@@ -201,6 +203,12 @@ class Session:
 
     def send_listing(self, detailed):
         text = self.listing(detailed)
+        if ARGS.list == "absent":
+            # Never opens the data connection it announces.
+            self.reply("150 Here it comes.")
+            while not gone(self.control):
+                time.sleep(0.05)
+            return False
         data = self.open_data()
         self.reply("150 Here it comes.")
         if ARGS.list == "trickle":
@@ -219,10 +227,10 @@ class Session:
         self.reply("226 Transfer complete.")
 
     def do_LIST(self, arg):
-        self.send_listing(True)
+        return self.send_listing(True)
 
     def do_NLST(self, arg):
-        self.send_listing(False)
+        return self.send_listing(False)
 
     def do_SIZE(self, arg):
         path = self.local(arg)

@@ -254,6 +254,7 @@ TEST_P(FtpSessionStalls, AnInterruptEndsAStalledStepAtOnce)
         {"stalled listing", cue([](TScriptedFtpCues &c) { c.List = "stall"; }), "LIST", false},
         {"trickled listing", cue([](TScriptedFtpCues &c) { c.List = "trickle"; }), "LIST", false},
         {"trickled reply", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "LIST"; }), "LIST", false},
+        {"no data connection", cue([](TScriptedFtpCues &c) { c.List = "absent"; }), "LIST", false},
         {"stalled store", cue([](TScriptedFtpCues &c) { c.Store = "stall"; }), "STOR", true},
         {"slow store", cue([](TScriptedFtpCues &c) { c.Store = "slow"; }), "STOR", true},
     };
