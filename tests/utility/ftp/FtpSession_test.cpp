@@ -9,6 +9,9 @@
 #include "support/TestSupport.h"
 #include "ui/TWatchdog.h"
 
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -386,6 +389,45 @@ TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
             QThread::msleep(20);
         EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
     }
+}
+
+// A server whose queue of connections is full never answers a connect.
+TEST(FtpSessionConnect, AConnectThatGoesUnansweredEndsAtTheLimitOrAtAnInterrupt)
+{
+    Poco::Net::ServerSocket full(Poco::Net::SocketAddress("127.0.0.1", 0), 0);
+    Poco::Net::StreamSocket queued;
+    queued.connect(full.address());
+    const Ftp::TFtpConfig config = ConfigFor(full.address().port(), true);
+    TWatchdog watchdog("the unanswered connect");
+    {
+        TFtpSession session([](const QString &) {}, std::chrono::seconds(2));
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            session.Connect(config);
+            ADD_FAILURE() << "no error";
+        } catch (const EFtpException &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral(
+                          "FTPサーバーへの接続とログインが制限時間（2 秒）内に終わらなかったため、中止しました。"));
+        }
+        // Below the 30 s a connect may take by itself.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    }
+    TFtpSession session([](const QString &) {});
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            session.Connect(config);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    QThread::msleep(300);
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Interrupt();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(20));
+    EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
 }
 
 INSTANTIATE_TEST_SUITE_P(PassiveAndActive, FtpSessionStalls, ::testing::Values(true, false),
