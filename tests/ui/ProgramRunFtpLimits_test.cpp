@@ -73,7 +73,7 @@ TEST_F(ProgramFtpLimitTest, AnUploadToATricklingServerEndsAtTheTimeLimitWithItsE
         const auto started = std::chrono::steady_clock::now();
         const TRun run =
             RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log},
-                       {{QStringLiteral("VELLIQUA_REQUEST_TIME_LIMIT"), QStringLiteral("3")}});
+                       {{QStringLiteral("VELLIQUA_REQUEST_TIME_LIMIT"), QStringLiteral("4")}});
 
         // Well below the watchdog's bound: the limit ended the run, not a
         // kill.
@@ -83,7 +83,7 @@ TEST_F(ProgramFtpLimitTest, AnUploadToATricklingServerEndsAtTheTimeLimitWithItsE
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
-        const QString reason = c.step + QStringLiteral("が制限時間（3 秒）内に終わらなかったため、中止しました。");
+        const QString reason = c.step + QStringLiteral("が制限時間（4 秒）内に終わらなかったため、中止しました。");
         EXPECT_EQ(lines.filter(reason).size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(QDir(Root.path()).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty());
     }
