@@ -142,12 +142,6 @@ class Session:
     def do_TYPE(self, arg):
         self.reply("200 Type set to " + arg + ".")
 
-    def do_SYST(self, arg):
-        self.reply("215 UNIX Type: L8")
-
-    def do_NOOP(self, arg):
-        self.reply("200 Fine.")
-
     def do_PWD(self, arg):
         self.reply('257 "%s" is the current directory.' % self.cwd)
 
