@@ -201,3 +201,26 @@ QByteArray ReadWholeFile(const QString &fileName, TFileReadError error)
             fail(errno);
     }
 }
+
+std::unique_ptr<QFile> OpenFileForReading(const QString &fileName)
+{
+    // Opened by the system's call, which gives the reason's number.
+    const int fd = fileName.isEmpty() ? -1 : ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(ReadErrorText(fileName, SystemErrorText(fileName.isEmpty() ? ENOENT : errno)));
+    auto file = std::make_unique<QFile>();
+    struct stat status
+    {
+    };
+    const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (error != 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EFOpenError(ReadErrorText(fileName, error != 0 ? SystemErrorText(error) : file->errorString()));
+    }
+    return file;
+}
+
+QString FailedReadReason(const QFile &file, int error)
+{
+    return error != 0 ? SystemErrorText(error) : file.errorString();
+}

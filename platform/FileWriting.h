@@ -4,9 +4,11 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QByteArray;
+class QFile;
 
 // How a whole-file write sets up the new file and what a failure raises.
 struct TFileWriteOptions
@@ -91,3 +93,12 @@ QByteArray ReadWholeFile(const QString &fileName, TFileReadError error = TFileRe
 
 // The text of every failure to read fileName.
 QString ReadErrorText(const QString &fileName, const QString &reason);
+
+// fileName opened for reading, without locking it, so that others may go on
+// reading and writing it. A file that cannot be opened (a missing file, a
+// folder) raises EFOpenError with ReadErrorText and the system's reason.
+std::unique_ptr<QFile> OpenFileForReading(const QString &fileName);
+
+// Why a read of file failed: the system's reason for the number errno holds
+// right after the failed read, Qt's text where there is none.
+QString FailedReadReason(const QFile &file, int error);

@@ -63,23 +63,8 @@ bool TStringsEnumerator::MoveNext()
 
 // ---- TBigFileReader ----
 
-TBigFileReader::TBigFileReader(const QString &FileName, int BufSize)
+TBigFileReader::TBigFileReader(const QString &FileName, int BufSize) : FStream(OpenFileForReading(FileName))
 {
-    // Opened by the system's call, which gives the reason's number; without
-    // locking, so others may go on reading and writing the file.
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError(ReadErrorText(FileName, SystemErrorText(errno)));
-    auto file = std::make_unique<QFile>();
-    struct stat status
-    {
-    };
-    const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    if (error != 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw EFOpenError(ReadErrorText(FileName, error != 0 ? SystemErrorText(error) : file->errorString()));
-    }
-    FStream = std::move(file);
     Init(BufSize);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "utility/errors/ErrorText.h"
 
 #include <Poco/Exception.h>
@@ -15,9 +16,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <istream>
 #include <ostream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Ftp {
 
@@ -147,9 +152,8 @@ void TFtp::Disconnect()
 void TFtp::Upload(const QString &ASourceFile, const QString &ADestFile, bool UseTemporaryFile, bool FileIsBinary)
 {
     const std::string dest = ToWire(ADestFile);
-    QFile source(ASourceFile);
-    if (!source.open(QIODevice::ReadOnly))
-        throw EFOpenError(ReadErrorText(ASourceFile, source.errorString()));
+    const std::unique_ptr<QFile> sourceFile = OpenFileForReading(ASourceFile);
+    QFile &source = *sourceFile;
 
     const std::string target =
         UseTemporaryFile
@@ -183,9 +187,15 @@ void TFtp::Upload(const QString &ASourceFile, const QString &ADestFile, bool Use
 void TFtp::DownloadFile(const QString &ASourceFile, const QString &ADestFile)
 {
     const std::string source = ToWire(ASourceFile);
+    // Made by the system's call, which gives the reason's number.
+    const int fd = ::open(QFile::encodeName(ADestFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     QFile dest(ADestFile);
-    if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(ADestFile, dest.errorString()));
+    if (fd < 0 || !dest.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? SystemErrorText(errno) : dest.errorString();
+        if (fd >= 0)
+            ::close(fd);
+        throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(ADestFile, reason));
+    }
     try {
         Guard([&] {
             std::istream &in = FIdFTP->beginDownload(source);
@@ -195,6 +205,7 @@ void TFtp::DownloadFile(const QString &ASourceFile, const QString &ADestFile)
                 while (written && in) {
                     in.read(buffer, sizeof buffer);
                     const std::streamsize got = in.gcount();
+                    errno = 0;
                     written = got == 0 || dest.write(buffer, got) == got;
                 }
             } catch (...) {
@@ -204,13 +215,22 @@ void TFtp::DownloadFile(const QString &ASourceFile, const QString &ADestFile)
                 }
                 throw;
             }
+            const int writeError = errno; // of the last write, before the reply is read
             FIdFTP->endDownload();
-            if (!written || !dest.flush())
-                throw EFCreateError(
-                    QStringLiteral("ファイル \"%1\" に書き込めません。%2").arg(ADestFile, dest.errorString()));
+            const auto fail = [&](int error) {
+                throw EFCreateError(QStringLiteral("ファイル \"%1\" に書き込めません。%2")
+                                        .arg(ADestFile, error != 0 ? SystemErrorText(error) : dest.errorString()));
+            };
+            if (!written)
+                fail(writeError);
+            errno = 0;
+            if (!dest.flush())
+                fail(errno);
         });
     } catch (...) {
-        dest.remove();
+        // Made here (O_EXCL), so the name is ours to remove.
+        dest.close();
+        QFile::remove(ADestFile);
         throw;
     }
 }

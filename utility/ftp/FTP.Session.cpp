@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
@@ -124,10 +126,11 @@ TFileSendResult SendFileData(QFile &file, std::ostream &out, Poco::Timespan time
     TFileSendResult result;
     bool written = true;
     while (written && !stopped()) {
+        errno = 0;
         const QByteArray chunk = file.read(64 * 1024);
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
-                result.ReadError = file.errorString();
+                result.ReadError = FailedReadReason(file, errno);
             break;
         }
         written = static_cast<bool>(out.write(chunk.constData(), chunk.size()));
@@ -775,13 +778,11 @@ void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
 {
     if (!IsSafeFtpName(remoteName))
         throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(ReadErrorText(localFile, file.errorString()));
+    const std::unique_ptr<QFile> file = OpenFileForReading(localFile);
     const QString shown = FImpl->RemotePath(remoteName);
     Run({QStringLiteral("ファイル %1 の送信").arg(shown),
          QStringLiteral("ファイル %1 を送信できませんでした。").arg(shown)},
-        [&] { FImpl->Store(file, localFile, remoteName, shown); });
+        [&] { FImpl->Store(*file, localFile, remoteName, shown); });
 }
 
 void TFtpSession::Disconnect()

@@ -149,6 +149,35 @@ TEST_F(FtpSessionRealServer, AStoreGoesToAHiddenNameThatIsRenamedOverThePage)
               QStringList({"STOR " + temporary, "RNFR " + temporary, "RNTO a.html"}));
 }
 
+// A local page that cannot be read is named with the system's reason in
+// Japanese, and nothing reaches the server.
+TEST_F(FtpSessionRealServer, ALocalFileThatCannotBeReadIsNamedAndNothingIsSent)
+{
+    struct Case
+    {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {Local.filePath(QStringLiteral("missing.html")), QStringLiteral("ファイルまたはフォルダーが見つかりません")},
+        {Local.path(), QStringLiteral("同じ名前のフォルダーがあります")},
+    };
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(Server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            session.StoreFile(c.path, QStringLiteral("a.html"));
+            ADD_FAILURE() << "stored";
+        } catch (const EFOpenError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("ファイル %1 を読み込めません: %2").arg(c.path, c.reason));
+        }
+    }
+    EXPECT_TRUE(Server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO|DELE)"))).isEmpty());
+    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+}
+
 // ---- servers that rename badly ----
 
 TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
