@@ -30,6 +30,19 @@ QByteArray ReadFileBytes(const QString &path)
     return file.readAll();
 }
 
+QByteArray FileBytesOrMissing(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
 QByteArray Hex(const char *hex)
 {
     QByteArray compact(hex);

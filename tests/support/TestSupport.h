@@ -25,6 +25,11 @@ QString FixturePath(const QString &relative);
 
 // Whole content of a file; fails the current test when it cannot be read.
 QByteArray ReadFileBytes(const QString &path);
+// Whole content of a file a test expects may be gone: "<missing>" when it
+// cannot be read.
+QByteArray FileBytesOrMissing(const QString &path);
+// Writes bytes as the whole of path; fails the current test when it cannot.
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 // Bytes from a compact hex text such as "EF BB BF 41" (blanks ignored).
 QByteArray Hex(const char *hex);

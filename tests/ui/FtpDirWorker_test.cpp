@@ -2,6 +2,7 @@
 // real server.
 #include "TWatchdog.h"
 #include "support/FtpServer.h"
+#include "support/TestSupport.h"
 
 #include "ui/TFtpDirWorker.h"
 #include "utility/ftp/FTP.h"
@@ -97,23 +98,18 @@ protected:
     QString LocalFile(const QString &name, const QByteArray &content)
     {
         const QString path = Local.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        TestSupport::WriteFileBytes(path, content);
         return path;
     }
 
     void RemoteFile(const QString &relative, const QByteArray &content)
     {
-        QFile file(Root.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        TestSupport::WriteFileBytes(Root.filePath(relative), content);
     }
 
     QByteArray Remote(const QString &relative) const
     {
-        QFile file(Root.filePath(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return TestSupport::FileBytesOrMissing(Root.filePath(relative));
     }
 
     qsizetype Sent(const char *command) const

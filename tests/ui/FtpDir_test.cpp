@@ -354,23 +354,18 @@ protected:
     QString LocalFile(const QString &name, const QByteArray &content)
     {
         const QString path = Local.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        TestSupport::WriteFileBytes(path, content);
         return path;
     }
 
     void RemoteFile(const QString &relative, const QByteArray &content)
     {
-        QFile file(Root.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        TestSupport::WriteFileBytes(Root.filePath(relative), content);
     }
 
     QByteArray Remote(const QString &relative) const
     {
-        QFile file(Root.filePath(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return TestSupport::FileBytesOrMissing(Root.filePath(relative));
     }
 
     // Runs the window modally until it closes itself; errors go to Errors.

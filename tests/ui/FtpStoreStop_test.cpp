@@ -26,6 +26,9 @@
 
 namespace {
 
+using TestSupport::FileBytesOrMissing;
+using TestSupport::WriteFileBytes;
+
 using TKind = TScriptedPrompt::TKind;
 using TestSupport::TScriptedFtpCues;
 using TestSupport::TScriptedFtpServer;
@@ -35,19 +38,6 @@ const QByteArray OldB = "<p>old b</p>";
 const QByteArray NewA = QByteArray(2 * 1024, 'a');
 // Far more than the slow server reads before the upload is stopped.
 const QByteArray NewB = QByteArray(1024 * 1024, 'b');
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Sets the request time limit while it lives; the FTP window reads it when
 // it is made.
@@ -70,10 +60,10 @@ protected:
     {
         ASSERT_TRUE(Root.isValid() && Local.isValid());
         ASSERT_TRUE(QDir(Root.path()).mkpath(QStringLiteral("www")));
-        WriteFile(Www(QStringLiteral("a.html")), OldA);
-        WriteFile(Www(QStringLiteral("b.html")), OldB);
-        WriteFile(Local.filePath(QStringLiteral("a.html")), NewA);
-        WriteFile(Local.filePath(QStringLiteral("b.html")), NewB);
+        WriteFileBytes(Www(QStringLiteral("a.html")), OldA);
+        WriteFileBytes(Www(QStringLiteral("b.html")), OldB);
+        WriteFileBytes(Local.filePath(QStringLiteral("a.html")), NewA);
+        WriteFileBytes(Local.filePath(QStringLiteral("b.html")), NewB);
     }
 
     QString Www(const QString &name = {}) const { return Root.filePath(QStringLiteral("www/") + name); }
@@ -105,8 +95,8 @@ protected:
     // no temporary file is left.
     void ExpectWholePages()
     {
-        EXPECT_EQ(ReadFile(Www(QStringLiteral("a.html"))), NewA);
-        EXPECT_EQ(ReadFile(Www(QStringLiteral("b.html"))), OldB);
+        EXPECT_EQ(FileBytesOrMissing(Www(QStringLiteral("a.html"))), NewA);
+        EXPECT_EQ(FileBytesOrMissing(Www(QStringLiteral("b.html"))), OldB);
         EXPECT_EQ(QDir(Www()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                   QStringList({"a.html", "b.html"}));
     }
@@ -133,7 +123,7 @@ TEST_P(FtpStoreStop, ClosingTheWindowDuringAStoreLeavesTheOldPage)
 {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "close");
-        WriteFile(Www(QStringLiteral("a.html")), OldA);
+        WriteFileBytes(Www(QStringLiteral("a.html")), OldA);
         Prompt.Shown.clear();
         TScriptedFtpCues cues;
         cues.Store = "slow";

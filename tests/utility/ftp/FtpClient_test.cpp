@@ -3,6 +3,7 @@
 
 #include "platform/Exceptions.h"
 #include "support/FtpServer.h"
+#include "support/TestSupport.h"
 
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/ServerSocket.h>
@@ -33,6 +34,9 @@ using Ftp::TFtp;
 
 namespace {
 
+using TestSupport::FileBytesOrMissing;
+using TestSupport::WriteFileBytes;
+
 const QString User = QStringLiteral("tester");
 const QString Password = QStringLiteral("s3cret-pw");
 
@@ -46,19 +50,6 @@ struct TEventRecord
 void PrintTo(const TEventRecord &e, std::ostream *os)
 {
     *os << "{" << static_cast<int>(e.Type) << ", " << e.Name.toStdString() << "}";
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // A real FTP server on loopback, serving a fresh temporary folder, with its
@@ -109,15 +100,16 @@ TEST_F(FtpClientTest, UploadStoresEachFileAndReportsEveryStep)
         const QString dir = u'/' + QDir(FRoot.path()).relativeFilePath(remote.path());
         const QString a = FLocal.filePath(QStringLiteral("index.html"));
         const QString b = FLocal.filePath(QStringLiteral("レビュー 1.html"));
-        WriteFile(a, "<html>a</html>\r\n");
-        WriteFile(b, QByteArray("\x00\xff binary", 9));
+        WriteFileBytes(a, "<html>a</html>\r\n");
+        WriteFileBytes(b, QByteArray("\x00\xff binary", 9));
         FEvents.clear();
 
         TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, FPort, true, {a, b}, dir, useTemporaryFile, false,
                      Recorder(), true);
 
-        EXPECT_EQ(ReadFile(remote.filePath(QStringLiteral("index.html"))), "<html>a</html>\r\n");
-        EXPECT_EQ(ReadFile(remote.filePath(QStringLiteral("レビュー 1.html"))), QByteArray("\x00\xff binary", 9));
+        EXPECT_EQ(FileBytesOrMissing(remote.filePath(QStringLiteral("index.html"))), "<html>a</html>\r\n");
+        EXPECT_EQ(FileBytesOrMissing(remote.filePath(QStringLiteral("レビュー 1.html"))),
+                  QByteArray("\x00\xff binary", 9));
         EXPECT_EQ(QDir(remote.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
         const std::vector<TEventRecord> expected{
             {TFtp::eeCONNECT, {}}, {TFtp::eeCONNECTED, {}}, {TFtp::eeCHANGEDIR, dir}, {TFtp::eeCHANGEDIRED, dir},
@@ -152,11 +144,11 @@ TEST_F(FtpClientTest, UploadAsksBeforeOverwritingAndOnlyYesOverwrites)
         {"nobody to ask", false, false, "old"},
     };
     const QString local = FLocal.filePath(QStringLiteral("page.html"));
-    WriteFile(local, "new");
-    WriteFile(FLocal.filePath(QStringLiteral("other.html")), "other");
+    WriteFileBytes(local, "new");
+    WriteFileBytes(FLocal.filePath(QStringLiteral("other.html")), "other");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(Remote(QStringLiteral("page.html")), "old");
+        WriteFileBytes(Remote(QStringLiteral("page.html")), "old");
         QFile::remove(Remote(QStringLiteral("other.html")));
         QStringList questions;
         TFtp::TConfirmOverwrite confirm;
@@ -170,8 +162,8 @@ TEST_F(FtpClientTest, UploadAsksBeforeOverwritingAndOnlyYesOverwrites)
                      {local, FLocal.filePath(QStringLiteral("other.html"))}, QStringLiteral("/"), false, true, {},
                      false, confirm);
 
-        EXPECT_EQ(ReadFile(Remote(QStringLiteral("page.html"))), c.expected);
-        EXPECT_EQ(ReadFile(Remote(QStringLiteral("other.html"))), "other") << "a new file needs no question";
+        EXPECT_EQ(FileBytesOrMissing(Remote(QStringLiteral("page.html"))), c.expected);
+        EXPECT_EQ(FileBytesOrMissing(Remote(QStringLiteral("other.html"))), "other") << "a new file needs no question";
         if (c.hasQuestion) {
             EXPECT_EQ(questions, QStringList{local + QStringLiteral("はすでに存在します。\r\n上書きしますか?")});
         }
@@ -181,10 +173,10 @@ TEST_F(FtpClientTest, UploadAsksBeforeOverwritingAndOnlyYesOverwrites)
 TEST_F(FtpClientTest, DownloadTakesMatchingFilesOnlyAndNeverOverwritesLocally)
 {
     QDir(FRoot.path()).mkpath(QStringLiteral("src/folder.html"));
-    WriteFile(Remote(QStringLiteral("src/a.html")), "A");
-    WriteFile(Remote(QStringLiteral("src/My Page.HTML")), "B");
-    WriteFile(Remote(QStringLiteral("src/c.txt")), "C");
-    WriteFile(Remote(QStringLiteral("src/a.html.bak")), "D");
+    WriteFileBytes(Remote(QStringLiteral("src/a.html")), "A");
+    WriteFileBytes(Remote(QStringLiteral("src/My Page.HTML")), "B");
+    WriteFileBytes(Remote(QStringLiteral("src/c.txt")), "C");
+    WriteFileBytes(Remote(QStringLiteral("src/a.html.bak")), "D");
 
     const QStringList got = TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, FPort, false,
                                            QStringLiteral("/src"), FLocal.path(), QStringLiteral("*.htm?"), Recorder());
@@ -192,8 +184,8 @@ TEST_F(FtpClientTest, DownloadTakesMatchingFilesOnlyAndNeverOverwritesLocally)
     const QString a = FLocal.filePath(QStringLiteral("a.html"));
     const QString b = FLocal.filePath(QStringLiteral("My Page.HTML"));
     EXPECT_EQ(QSet<QString>(got.begin(), got.end()), (QSet<QString>{a, b}));
-    EXPECT_EQ(ReadFile(a), "A");
-    EXPECT_EQ(ReadFile(b), "B");
+    EXPECT_EQ(FileBytesOrMissing(a), "A");
+    EXPECT_EQ(FileBytesOrMissing(b), "B");
     EXPECT_EQ(QDir(FLocal.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     // Each file is announced by its remote name and confirmed by its local path.
     for (const QString &path : got) {
@@ -204,18 +196,18 @@ TEST_F(FtpClientTest, DownloadTakesMatchingFilesOnlyAndNeverOverwritesLocally)
         EXPECT_EQ(*(at + 1), (TEventRecord{TFtp::eeDOWNLOADED, path}));
     }
 
-    WriteFile(Remote(QStringLiteral("src/a.html")), "changed");
+    WriteFileBytes(Remote(QStringLiteral("src/a.html")), "changed");
     EXPECT_THROW(TFtp::Download(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/src"),
                                 FLocal.path(), QStringLiteral("a.html"), {}),
                  EFCreateError);
-    EXPECT_EQ(ReadFile(a), "A");
+    EXPECT_EQ(FileBytesOrMissing(a), "A");
 }
 
 TEST_F(FtpClientTest, FailedRenameLeavesNoTemporaryFileBehind)
 {
     QDir(FRoot.path()).mkpath(QStringLiteral("html/taken"));
     const QString local = FLocal.filePath(QStringLiteral("page.html"));
-    WriteFile(local, "page");
+    WriteFileBytes(local, "page");
     Poco::Net::FTPClientSession session;
     TFtp ftp(&session);
     ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
@@ -244,7 +236,7 @@ TEST_F(FtpClientTest, FailedDownloadLeavesNoPartialLocalFile)
 TEST_F(FtpClientTest, DeleteRemovesExactlyTheNamedEntries)
 {
     for (const char *name : {"a.html", "b.html", "A.HTML"})
-        WriteFile(Remote(QString::fromLatin1(name)), "x");
+        WriteFileBytes(Remote(QString::fromLatin1(name)), "x");
 
     TFtp::Delete(QStringLiteral("127.0.0.1"), User, Password, FPort, true, QStringLiteral("/"),
                  {QStringLiteral("missing.html"), QStringLiteral("b.html"), QStringLiteral("a.html")}, Recorder());
@@ -263,7 +255,7 @@ TEST_F(FtpClientTest, DeleteRemovesExactlyTheNamedEntries)
 TEST_F(FtpClientTest, ExistFileComparesNamesExactly)
 {
     QDir(FRoot.path()).mkpath(QStringLiteral("dir/sub"));
-    WriteFile(Remote(QStringLiteral("dir/page one.html")), "");
+    WriteFileBytes(Remote(QStringLiteral("dir/page one.html")), "");
     struct Case
     {
         QStringList names;
@@ -321,9 +313,9 @@ TEST_F(FtpClientTest, ChangeDirSendsNothingWhenAlreadyThere)
 
 TEST_F(FtpClientTest, LineBreaksAndNulInNamesAreNeverSent)
 {
-    WriteFile(Remote(QStringLiteral("keep.txt")), "keep");
+    WriteFileBytes(Remote(QStringLiteral("keep.txt")), "keep");
     const QString local = FLocal.filePath(QStringLiteral("up.txt"));
-    WriteFile(local, "up");
+    WriteFileBytes(local, "up");
     Poco::Net::FTPClientSession session;
     TFtp ftp(&session);
     ftp.Connect(QStringLiteral("127.0.0.1"), User, Password, FPort, true);
@@ -349,7 +341,7 @@ TEST_F(FtpClientTest, LineBreaksAndNulInNamesAreNeverSent)
                  EArgumentException);
     ftp.Disconnect();
 
-    EXPECT_EQ(ReadFile(Remote(QStringLiteral("keep.txt"))), "keep");
+    EXPECT_EQ(FileBytesOrMissing(Remote(QStringLiteral("keep.txt"))), "keep");
     EXPECT_TRUE(Commands().filter(QRegularExpression(QStringLiteral("^(DELE|STOR|RETR|CWD)"))).isEmpty());
     EXPECT_FALSE(QFile::exists(FLocal.filePath(QStringLiteral("x"))));
 }
@@ -559,7 +551,7 @@ TEST(FtpUpload, ADataConnectionDroppedEarlyFailsAsSentOnlyPartly)
     };
     for (const qsizetype size : {qsizetype(20 * 1024), qsizetype(16 * 1024 * 1024)}) {
         const QString file = local.filePath(QStringLiteral("page.html"));
-        WriteFile(file, QByteArray(size, 'p'));
+        WriteFileBytes(file, QByteArray(size, 'p'));
         for (const bool windowSession : {true, false}) {
             SCOPED_TRACE(::testing::Message() << size << (windowSession ? " window session" : " client wrapper"));
             TScriptedFtpServer server("", 1024);
@@ -582,7 +574,7 @@ TEST(FtpUpload, ADataConnectionDroppedEarlyFailsAsSentOnlyPartly)
     }
     // The same server taking the whole file: nothing to complain about.
     const QString file = local.filePath(QStringLiteral("whole.html"));
-    WriteFile(file, QByteArray(20 * 1024, 'w'));
+    WriteFileBytes(file, QByteArray(20 * 1024, 'w'));
     TScriptedFtpServer server("");
     EXPECT_NO_THROW(TFtp::Upload(QStringLiteral("127.0.0.1"), User, Password, server.Port(), true, {file},
                                  QStringLiteral("/src"), false, false, {}, true));

@@ -29,25 +29,15 @@
 
 namespace {
 
+using TestSupport::FileBytesOrMissing;
+using TestSupport::WriteFileBytes;
+
 using Ftp::TFtpSession;
 using TestSupport::TScriptedFtpCues;
 using TestSupport::TScriptedFtpServer;
 
 const QString User = QStringLiteral("tester");
 const QString Password = QStringLiteral("s3cret-pw");
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Every entry of a folder, hidden ones included, by name.
 QStringList Entries(const QString &folder)
@@ -74,13 +64,13 @@ protected:
     {
         ASSERT_TRUE(Root.isValid() && Local.isValid());
         ASSERT_TRUE(QDir(Root.path()).mkpath(QStringLiteral("www/sub")));
-        WriteFile(Root.filePath(QStringLiteral("www/a.html")), "old a");
+        WriteFileBytes(Root.filePath(QStringLiteral("www/a.html")), "old a");
     }
 
     QString LocalFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = Local.filePath(name);
-        WriteFile(path, bytes);
+        WriteFileBytes(path, bytes);
         return path;
     }
 
@@ -108,7 +98,7 @@ protected:
 
 TEST_F(FtpSessionRealServer, NameListGivesTheBareNamesOfTheFolder)
 {
-    WriteFile(Root.filePath(QStringLiteral("www/b c.html")), "b");
+    WriteFileBytes(Root.filePath(QStringLiteral("www/b c.html")), "b");
     TFtpSession session(Log);
     session.Connect(ConfigFor(Server.Port(), true));
     session.ChangeDir(QStringLiteral("/www"));
@@ -139,7 +129,7 @@ TEST_F(FtpSessionRealServer, AStoreGoesToAHiddenNameThatIsRenamedOverThePage)
     session.Connect(ConfigFor(Server.Port(), true));
     session.ChangeDir(QStringLiteral("/www"));
     session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"));
-    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
     EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
     const QString temporary = Temporary("a.html");
     EXPECT_TRUE(temporary.startsWith(u'.'));
@@ -175,7 +165,7 @@ TEST_F(FtpSessionRealServer, ALocalFileThatCannotBeReadIsNamedAndNothingIsSent)
         }
     }
     EXPECT_TRUE(Server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO|DELE)"))).isEmpty());
-    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
 }
 
 // ---- servers that rename badly ----
@@ -203,7 +193,7 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
         SCOPED_TRACE((c.rename + (c.existing ? " existing" : " new")).toStdString());
         QFile::remove(Root.filePath(QStringLiteral("www/b.html")));
         if (c.existing)
-            WriteFile(Root.filePath(QStringLiteral("www/a.html")), "old a");
+            WriteFileBytes(Root.filePath(QStringLiteral("www/a.html")), "old a");
         else
             QFile::remove(Root.filePath(QStringLiteral("www/a.html")));
         Logged.clear();
@@ -220,8 +210,8 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
         session.StoreFile(LocalFile(QStringLiteral("b.html"), "new b"), QStringLiteral("b.html"));
 
         EXPECT_EQ(storingA, c.sent);
-        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "new a");
-        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/b.html"))), "new b");
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "new b");
         EXPECT_EQ(Entries(Www()), QStringList({"a.html", "b.html", "sub"}));
         const QStringList storingB = server.Commands().mid(server.Commands().indexOf(storingA.last()) + 1);
         EXPECT_EQ(storingB.filter(QRegularExpression(QStringLiteral("^STOR"))),
@@ -307,7 +297,7 @@ TEST_P(FtpSessionStalls, AnInterruptEndsAStalledStepAtOnce)
         ASSERT_TRUE(error);
         EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
         EXPECT_THROW(session.CurrentDir(), Ftp::EFtpInterrupted);
-        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
     }
 }
 
@@ -331,7 +321,7 @@ TEST_P(FtpSessionStalls, AnInterruptedStoreRemovesItsTemporaryFile)
         QThread::msleep(20);
     EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
     EXPECT_TRUE(server.Commands().contains("DELE " + Temporary("a.html")));
-    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
 }
 
 // Past the limit a step fails with a reason, never as an interrupt; a cut
@@ -412,7 +402,7 @@ TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
                                          "前の手順が制限時間を過ぎたため、FTPサーバーとの接続は切れています。"));
             }
         }
-        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
         const QDeadlineTimer removed(20000);
         while (!removed.hasExpired() && Entries(Www()).size() > 2)
             QThread::msleep(20);
@@ -566,7 +556,7 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
             EXPECT_EQ(dynamic_cast<const Ftp::EFtpReplyError *>(&e) != nullptr, c.refusal);
             EXPECT_FALSE(e.Message().contains(Password));
         }
-        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
     }
 }
 
