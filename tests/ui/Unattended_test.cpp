@@ -237,58 +237,110 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
     EXPECT_EQ(SignalHandler(SIGTERM), before);
 }
 
+const QString SigtermStop = QStringLiteral("終了を求めるシグナル（SIGTERM）を受け取ったため、実行を中止しました。");
+
 // A stop that comes while the window's thread is busy (preparing the files)
 // cannot be served until that work returns; the run sees it before it puts
 // anything in place or connects. Once served, the stop ends the download and
-// the run, as a failed one.
+// the run as a failed one, and the program, log or not: nobody asked for a
+// window to answer.
 TEST_F(CommandLineTest, AStopWhileTheWindowIsBusyReplacesAndSendsNothing)
 {
     TestSupport::TFakeMarketplace server;
-    const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
-    server.Script(ShopPath, {stall, stall, stall});
     TSilentFtpServer ftp;
-    const TEarlierOutput earlier(Dir.path());
     const QString log = Dir.filePath(QStringLiteral("result.log"));
+    for (const bool withLog : {true, false}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
+        server.Script(ShopPath, {stall, stall, stall});
+        QFile::remove(log);
+        const TEarlierOutput earlier(Dir.path());
+        const QString project = SaveProject([&](TProject &p) {
+            p.ReviewUrl = ReviewAddress(ShopPath);
+            p.ProxyServerConfig.Use = true;
+            p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+            p.ProxyServerConfig.Port = server.Port();
+            p.FtpConfig.FIsUse = true;
+            p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+            p.FtpConfig.FPort = ftp.Port();
+        });
+        QTemporaryDir temp;
+        TScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+        OpenWindow();
+        ASSERT_TRUE(Form->LoadProject(project));
+        TAutoFile options;
+        for (const QString &argument :
+             {project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv, QStringLiteral("-f")})
+            options.Parse(argument);
+        if (withLog)
+            options.Parse(QStringLiteral("--log=") + log);
+        Form->WatchStopSignals();
+        const int requests = server.CountRequests(ShopPath);
+        ASSERT_TRUE(Form->StartAuto(options));
+        {
+            TWatchdog watchdog("the first request");
+            while (server.CountRequests(ShopPath) == requests)
+                QTest::qWait(20);
+        }
+
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_FALSE(Form->RunAutoTasks());
+
+        earlier.ExpectUnchanged();
+        EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(ftp.Accepted(), 0);
+        {
+            TWatchdog watchdog("the stopped run's end");
+            while (Form->isVisible())
+                QTest::qWait(20);
+        }
+        EXPECT_FALSE(Form->IsDownloading());
+        EXPECT_EQ(Form->ExitCode(), 1);
+        EXPECT_TRUE(Prompt->Shown.empty());
+        earlier.ExpectUnchanged();
+        if (withLog) {
+            const QStringList lines = LogLines(log);
+            ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+            EXPECT_EQ(lines[1], SigtermStop);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(log));
+        }
+        delete Form.data();
+    }
+}
+
+// A stop that comes before the run has started: nothing is fetched, and the
+// run ends as a failed one.
+TEST_F(CommandLineTest, AStopBeforeTheRunStartsFetchesNothing)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ShopPath, Page("shop_review_p3.html"));
     const QString project = SaveProject([&](TProject &p) {
         p.ReviewUrl = ReviewAddress(ShopPath);
         p.ProxyServerConfig.Use = true;
         p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
         p.ProxyServerConfig.Port = server.Port();
-        p.FtpConfig.FIsUse = true;
-        p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
-        p.FtpConfig.FPort = ftp.Port();
     });
-    QTemporaryDir temp;
-    TScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
-    OpenWindow();
-    ASSERT_TRUE(Form->LoadProject(project));
-    TAutoFile options;
-    for (const QString &argument : {project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv,
-                                    QStringLiteral("-f"), QStringLiteral("--log=") + log})
-        options.Parse(argument);
+    const QString csv = Dir.filePath(QStringLiteral("reviews.csv"));
+    const QString log = Dir.filePath(QStringLiteral("result.log"));
+    Form = new TFormMain(Prompt);
+    Form->SetCommandLine({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
     Form->WatchStopSignals();
-    ASSERT_TRUE(Form->StartAuto(options));
-    WaitForRequest(server, ShopPath);
-
     ASSERT_EQ(std::raise(SIGTERM), 0);
-    EXPECT_FALSE(Form->RunAutoTasks());
-
-    earlier.ExpectUnchanged();
-    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    EXPECT_EQ(ftp.Accepted(), 0);
+    Form->show();
     {
         TWatchdog watchdog("the stopped run's end");
         while (Form->isVisible())
             QTest::qWait(20);
     }
-    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_EQ(server.Requests().size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(csv));
     EXPECT_EQ(Form->ExitCode(), 1);
     const QStringList lines = LogLines(log);
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("終了を求めるシグナル（SIGTERM）を受け取ったため、実行を中止しました。"));
-    EXPECT_TRUE(Prompt->Shown.empty());
-    earlier.ExpectUnchanged();
+    EXPECT_EQ(lines[1], SigtermStop);
 }
 
 // ---- The real program, run as a batch script runs it ----

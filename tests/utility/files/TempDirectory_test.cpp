@@ -221,7 +221,8 @@ TEST(ProcessTempDirectory, LeftoversOfEndedProcessesGoAndOthersStay)
     {
         Folder,
         File,
-        Link
+        Link,
+        OtherUsersFolder // can be made only by root, who could also remove it
     };
     struct Case
     {
@@ -239,25 +240,33 @@ TEST(ProcessTempDirectory, LeftoversOfEndedProcessesGoAndOthersStay)
         {"velliqua-upload-" + ended + "-aB3dE9x", Folder, true},
         {"velliqua-upload-" + ended + "-bB3dE9", File, true},
         {"velliqua-upload-" + ended + "-cB3dE9", Link, true},
+        {"velliqua-upload-" + ended + "-dB3dE9", OtherUsersFolder, true},
         {"tmpaB3dE9", Folder, true},
     };
+    const bool root = ::getuid() == 0;
     for (const Case &c : cases) {
         const QString path = QDir(parent.path()).filePath(c.name);
-        if (c.kind == Folder) {
+        if (c.kind == Folder || (c.kind == OtherUsersFolder && root)) {
             ASSERT_TRUE(QDir().mkpath(path + "/sub"));
             WriteBytes(path + "/sub/review1.html", "<html>");
+            if (c.kind == OtherUsersFolder) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            }
         } else if (c.kind == File) {
             WriteBytes(path, "file");
-        } else {
+        } else if (c.kind == Link) {
             ASSERT_TRUE(QFile::link(outside.filePath("target"), path));
         }
     }
 
     EXPECT_EQ(TFileUtils::RemoveOrphanedTempDirectories(parent.path(), QStringLiteral("velliqua-upload")), 1);
 
-    for (const Case &c : cases)
-        EXPECT_EQ(fs::exists(fs::symlink_status(P(QDir(parent.path()).filePath(c.name)))), c.kept)
-            << c.name.toStdString();
+    for (const Case &c : cases) {
+        if (c.kind != OtherUsersFolder || root) {
+            EXPECT_EQ(fs::exists(fs::symlink_status(P(QDir(parent.path()).filePath(c.name)))), c.kept)
+                << c.name.toStdString();
+        }
+    }
     EXPECT_EQ(TestSupport::ReadFileBytes(outside.filePath("target/keep.html")), "keep");
     running.kill();
     running.waitForFinished(-1);
