@@ -310,6 +310,42 @@ TEST_F(CommandLineTest, AStopWhileTheWindowIsBusyReplacesAndSendsNothing)
     }
 }
 
+// A stop served while the download waits for a page interrupts the request
+// and ends the run before its first task: not even the checks of the tasks
+// run, which would fail here with a warning.
+TEST_F(CommandLineTest, AStopDuringTheDownloadRunsNoTask)
+{
+    TestSupport::TFakeMarketplace server;
+    const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
+    server.Script(ShopPath, {stall, stall, stall});
+    const QString project = SaveProject([&](TProject &p) {
+        p.ReviewUrl = ReviewAddress(ShopPath);
+        p.ProxyServerConfig.Use = true;
+        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        p.ProxyServerConfig.Port = server.Port();
+    });
+    OpenWindow();
+    ASSERT_TRUE(Form->LoadProject(project));
+    Form->GetProject().GetReviewHtml(TReviewType::Shop).Templates[QStringLiteral("全体")].clear();
+    TAutoFile options;
+    for (const QString &argument : {project, QStringLiteral("-a"), QStringLiteral("-f")})
+        options.Parse(argument);
+    Form->WatchStopSignals();
+    ASSERT_TRUE(Form->StartAuto(options));
+    WaitForRequest(server, ShopPath);
+
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    {
+        TWatchdog watchdog("the stopped run's end");
+        while (Form->isVisible())
+            QTest::qWait(20);
+    }
+    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_EQ(Form->ExitCode(), 1);
+    EXPECT_EQ(server.CountRequests(ShopPath), 1);
+    EXPECT_TRUE(Prompt->Shown.empty()) << Prompt->Shown.front().Text.toStdString();
+}
+
 // A stop that comes before the run has started: nothing is fetched, and the
 // run ends as a failed one.
 TEST_F(CommandLineTest, AStopBeforeTheRunStartsFetchesNothing)
