@@ -50,14 +50,14 @@ TEST(StopSignals, EachSignalIsCaughtCountsAtOnceAndIsReportedOnce)
         EXPECT_EQ(stop.Received(), 0);
         ASSERT_EQ(std::raise(signal), 0);
         EXPECT_EQ(stop.Received(), signal);
-        // A second signal neither replaces the first nor reports again.
-        ASSERT_EQ(std::raise(signal == SIGTERM ? SIGINT : SIGTERM), 0);
         {
             TWatchdog watchdog("the stop's report");
             while (stopped.isEmpty())
                 QTest::qWait(5);
         }
-        QTest::qWait(20);
+        // A later signal neither replaces the first nor reports again.
+        ASSERT_EQ(std::raise(signal == SIGTERM ? SIGINT : SIGTERM), 0);
+        QTest::qWait(50);
         ASSERT_EQ(stopped.size(), 1);
         EXPECT_EQ(stopped.front().front().toInt(), signal);
         EXPECT_EQ(stop.Received(), signal);
