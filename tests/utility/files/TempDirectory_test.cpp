@@ -235,6 +235,7 @@ TEST(ProcessTempDirectory, LeftoversOfEndedProcessesGoAndOthersStay)
         {"velliqua-upload-4294967296-Zz9Yy8", Folder, true}, // an id too large to be one
         {"velliqua-upload-" + alive + "-aB3dE9", Folder, true},
         {"velliqua-upload-" + own + "-aB3dE9", Folder, true},
+        {"velliqua-upload-1-aB3dE9", Folder, true}, // to any user but root, it answers "not permitted"
         {"velliqua-export-" + ended + "-aB3dE9", Folder, true},
         {"velliqua-upload-" + ended + "-aB3d", Folder, true},
         {"velliqua-upload-" + ended + "-aB3dE9x", Folder, true},
