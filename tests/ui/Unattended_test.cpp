@@ -287,6 +287,10 @@ TEST_F(CommandLineTest, AStopWhileTheWindowIsBusyReplacesAndSendsNothing)
         EXPECT_FALSE(Form->RunAutoTasks());
 
         earlier.ExpectUnchanged();
+        const QStringList staged = QDir(Dir.path())
+                                       .entryList(QDir::Files | QDir::Hidden)
+                                       .filter(QRegularExpression(QStringLiteral("velliqua-\\d+\\.tmp$")));
+        EXPECT_TRUE(staged.isEmpty()) << staged.join(u' ').toStdString();
         EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         EXPECT_EQ(ftp.Accepted(), 0);
         {
