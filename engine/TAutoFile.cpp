@@ -204,8 +204,12 @@ QString TAutoFile::MakeBatchText(const QString &programPath, const QString &proj
         words.append(ShellQuote(QStringLiteral("-c=") + AbsolutePath(csvFileName)));
     if (html)
         words.append(ShellQuote(QStringLiteral("-h=") + AbsolutePath(htmlDir)));
-    if (ftp)
+    // A scheduled upload replaces the pages of the run before, and nobody is
+    // there to answer the overwrite question.
+    if (ftp) {
         words.append(ShellQuote(QStringLiteral("-f")));
+        words.append(ShellQuote(QStringLiteral("--ftp-overwrite=0")));
+    }
     // One command line and no line break after it.
     return QStringLiteral("#!/bin/sh\nexec ") + words.join(u' ');
 }

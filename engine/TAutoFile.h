@@ -54,7 +54,8 @@ public:
 
     // Writes the shell script that starts the program unattended with the
     // project and the chosen tasks. Every argument stands in single quotes and
-    // every path is made absolute; no password or other option is written.
+    // every path is made absolute; no password or other option is written,
+    // except that an upload overwrites the server's files without asking.
     // The program defaults to the running executable. Written atomically,
     // mode 0755; throws EFCreateError when it cannot be written.
     static void MakeBatchFile(const QString &batchFileName, const QString &projectFileName, bool csv,

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // The result log of unattended runs: a text file of lines, read by its
 // byte-order mark or else as code page 932 (older logs), always written back
 // whole as UTF-8 with a mark and CR LF line ends.
@@ -19,6 +21,12 @@ public:
     // The lines of the file; none when it does not exist. Throws EFOpenError
     // when it exists but cannot be read.
     static QStringList ReadLines(const QString &fileName);
+    // How long an append waits for another run's append to the same log.
+    static constexpr std::chrono::milliseconds DefaultLockWait{std::chrono::minutes(2)};
+
     // Puts text on top of the log as one line, or its lines at the end.
-    static void Append(const QString &fileName, const QString &text, bool atTop);
+    // Appends of several runs follow one another (a lock file "<log>.lock"
+    // beside the log); past lockWait the append fails and writes nothing.
+    static void Append(const QString &fileName, const QString &text, bool atTop,
+                       std::chrono::milliseconds lockWait = DefaultLockWait);
 };

@@ -25,6 +25,16 @@ QStringList OncePerRequest(const QStringList &urls)
     return kept;
 }
 
+// The warning of a page reached by a next-page link that holds no reviews
+// (a maintenance page, say): named like a failed download.
+QString UnreadablePageText(const QString &url, const QString &page)
+{
+    return QStringLiteral(u"ページからレビューを読み取れませんでした：%1").arg(url) + QLatin1Char('\n') +
+           (page.isEmpty()
+                ? QStringLiteral(u"前のページから次のページとして開いたページが空でした。")
+                : QStringLiteral(u"前のページから次のページとして開いたページにレビューがありませんでした。"));
+}
+
 } // namespace
 
 TThreadReview::TThreadReview(IThreadReviewObserver *observer, QObject *context, const QStringList &urls,
@@ -152,6 +162,7 @@ void TThreadReview::Run()
         SyncSetProgressMax(TReviewPageParser::GetTotalReviewCount(page, ReviewType));
         if (IsTerminated())
             return;
+        QString followed; // the address of a page reached by a next-page link
         for (;;) {
             if (!WaitBeforePage())
                 return;
@@ -159,9 +170,13 @@ void TThreadReview::Run()
             container->SetPeriodDate(PeriodStartDate);
             if (IsTerminated())
                 return;
-            // A page without reviews ends the whole run.
-            if (container->IsEmpty())
-                return;
+            if (container->IsEmpty()) {
+                // An address without reviews yet is normal; a page promised by
+                // the one before is not, and what arrived so far is not the whole.
+                if (!followed.isEmpty())
+                    throw Exception(UnreadablePageText(followed, page));
+                break;
+            }
             SyncAddReviews(*container);
             if (IsTerminated())
                 return;
@@ -170,24 +185,25 @@ void TThreadReview::Run()
             const QString nextUrl = TReviewPageParser::GetNextPageUrl(page, ReviewType);
             if (IsTerminated())
                 return;
-            if (!FetchNextPage(nextUrl, page))
+            if (!FetchNextPage(nextUrl, page, followed))
                 break;
         }
     }
 }
 
-bool TThreadReview::FetchNextPage(const QString &nextUrl, QString &page)
+bool TThreadReview::FetchNextPage(const QString &nextUrl, QString &page, QString &absolute)
 {
     if (nextUrl.isEmpty())
         return false;
-    const QString absolute = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), nextUrl);
+    const QString target = TReviewPageDownloader::ResolveRelative(TReviewPageDownloader::ReviewRootUrl(), nextUrl);
     // A link back to a page already read would go round for ever, or bring
     // its reviews twice.
-    if (WasFetched(absolute))
+    if (WasFetched(target))
         return false;
     SyncAddFetchedUrl(nextUrl);
+    absolute = target;
     page = Download(absolute);
-    return !page.isEmpty();
+    return true;
 }
 
 bool TThreadReview::WasFetched(const QString &url) const

@@ -74,8 +74,9 @@ private:
     QStringList MakeUrls();
     QStringList CollectProductReviewUrls();
     void Run();
-    // Ends the address (false) or goes on with the page at nextUrl (true).
-    bool FetchNextPage(const QString &nextUrl, QString &page);
+    // Ends the address (false) or goes on with the page at nextUrl (true),
+    // fetched into page from the absolute address.
+    bool FetchNextPage(const QString &nextUrl, QString &page, QString &absolute);
     bool WasFetched(const QString &url) const;
     // A failure names the address, then gives the downloader's message on
     // the next line; a cancel passes as EAbort.

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray listing(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const std::vector<TFtpListEntry> entries = ParseFtpListing(listing, QDate(2026, 6, 15));
+    const std::vector<TFtpListEntry> entries = ParseFtpListing(listing, QDate(2026, 6, 15)).Entries;
     if (entries.size() > static_cast<std::size_t>(listing.count('\n') + 1))
         std::abort();
     for (const TFtpListEntry &entry : entries)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Exceptions.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -11,7 +13,8 @@
 // Runs fn on the thread of context and waits for it; its result comes back
 // here and so does its exception (no exception may cross Qt's event loop).
 // Called on that thread already, fn simply runs. The context's thread must
-// be serving events, or be joined with JoinServingEvents.
+// be serving events, or be joined with JoinServingEvents. A call that never
+// ran (its context went first) raises Exception.
 template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&fn)
 {
     using R = std::invoke_result_t<F &>;
@@ -25,7 +28,7 @@ template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&
     } else {
         std::exception_ptr failure;
         std::optional<R> result;
-        QMetaObject::invokeMethod(
+        const bool posted = QMetaObject::invokeMethod(
             context,
             [&] {
                 try {
@@ -37,6 +40,10 @@ template <class F> std::invoke_result_t<F &> CallOnThread(QObject *context, F &&
             Qt::BlockingQueuedConnection);
         if (failure)
             std::rethrow_exception(failure);
+        // Qt drops a call whose context goes before it is served, and lets
+        // the caller go on as if it had run.
+        if (!posted || !result)
+            throw Exception(QStringLiteral("呼び出し先がなくなったため、処理を実行できませんでした。"));
         return std::move(*result);
     }
 }

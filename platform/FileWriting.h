@@ -55,11 +55,23 @@ public:
 
 private:
     [[noreturn]] void Fail(TFileWriteOptions::TError error, const QString &reason);
+    QString OpenFailureReason() const;
 
     QString FFileName;
     TFileWriteOptions FOptions;
     QSaveFile FFile;
 };
+
+// Raises text as the class that error names.
+[[noreturn]] void RaiseWriteError(TFileWriteOptions::TError error, const QString &text);
+
+// True when fileName names an existing file that this user may not write.
+// Replacing it would take the folder's write permission for the file's, so
+// every writer refuses it, as Qt's save file does (by the same test).
+bool IsReadOnlyFile(const QString &fileName);
+// The reason given for such a file: Qt's own text for it (translated when
+// Qt's translations are loaded), so that every writer refuses it alike.
+QString ReadOnlyFileReason(const QString &fileName);
 
 // Writes bytes as the whole of fileName; see TWholeFileWriter.
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes, const TFileWriteOptions &options = {});
@@ -74,7 +86,7 @@ enum class TFileReadError
 
 // The whole of fileName. A file that cannot be opened or read (a folder, a
 // missing file, a read error) raises the class asked for, with one text that
-// names the file and carries the system's reason.
+// names the file and carries the system's reason (SystemErrorText).
 QByteArray ReadWholeFile(const QString &fileName, TFileReadError error = TFileReadError::OpenError);
 
 // The text of every failure to read fileName.

@@ -1,14 +1,16 @@
 #include "platform/TStagedFiles.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SystemErrorText.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <limits>
 #include <utility>
 
@@ -21,19 +23,16 @@ namespace {
 
 const QString TemporarySuffix = QStringLiteral(".tmp");
 const QString TemporaryMark = QStringLiteral(".velliqua-");
-const QRegularExpression TemporaryName(QStringLiteral("^\\..+\\.velliqua-(\\d+)\\.tmp$"));
+const QRegularExpression TemporaryPattern(QStringLiteral("^\\..+\\.velliqua-(\\d+)\\.tmp$"));
 
-QString SystemError(int error)
+[[noreturn]] void Raise(TFileWriteOptions::TError error, const QString &fileName, const QString &reason)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    RaiseWriteError(error, TWholeFileWriter::ErrorText(fileName, reason));
 }
 
 [[noreturn]] void Raise(TFileWriteOptions::TError error, const QString &fileName, int systemError)
 {
-    const QString text = TWholeFileWriter::ErrorText(fileName, SystemError(systemError));
-    if (error == TFileWriteOptions::CreateError)
-        throw EFCreateError(text);
-    throw EInOutError(text);
+    Raise(error, fileName, SystemErrorText(systemError));
 }
 
 bool WriteAll(int fd, const QByteArray &bytes)
@@ -74,6 +73,20 @@ QString ResolveLinks(const QString &fileName, const struct stat &linkStatus)
     while (--depth > 0 && info.isSymLink())
         info.setFile(info.symLinkTarget());
     return depth > 0 ? info.filePath() : fileName;
+}
+
+// The temporary file's name for target: the target's own name, or where that
+// would pass the system's limit on a name, a digest of it (same target, same
+// name), so that any name the system takes can be replaced.
+QByteArray TemporaryName(const QFileInfo &target)
+{
+    const QString tail = TemporaryMark + QString::number(::getpid()) + TemporarySuffix;
+    const QByteArray name = QFile::encodeName(u'.' + target.fileName() + tail);
+    if (name.size() <= NAME_MAX)
+        return QFile::encodeName(target.path() + u'/') + name;
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(target.fileName()), QCryptographicHash::Sha256).toHex().left(16);
+    return QFile::encodeName(target.path() + u'/') + '.' + digest + QFile::encodeName(tail);
 }
 
 bool IsProcessGone(qint64 pid)
@@ -146,11 +159,11 @@ TStagedFiles::TFile &TStagedFiles::Create(const QString &fileName, const TStaged
         status = {};
     if (S_ISDIR(status.st_mode))
         Raise(options.createError, fileName, EISDIR);
+    if (IsReadOnlyFile(target.filePath()))
+        Raise(options.createError, fileName, ReadOnlyFileReason(fileName));
 
-    const QString folder = target.path();
-    ClearLeftovers(folder);
-    const QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + TemporaryMark +
-                                                   QString::number(::getpid()) + TemporarySuffix);
+    ClearLeftovers(target.path());
+    const QByteArray temporary = TemporaryName(target);
     if (TFile *earlier = FByTemporary.value(temporary)) {
         earlier->Remove();
         earlier->FDropped = true;
@@ -206,7 +219,7 @@ void TStagedFiles::Discard()
 
 bool TStagedFiles::IsTemporaryFile(const QString &fileName)
 {
-    return TemporaryName.match(fileName).hasMatch();
+    return TemporaryPattern.match(fileName).hasMatch();
 }
 
 // Removes the temporary files that killed writers left in the folder. Those
@@ -220,7 +233,7 @@ void TStagedFiles::ClearLeftovers(const QString &folder)
     const QStringList names = dir.entryList({QStringLiteral(".*") + TemporaryMark + u'*' + TemporarySuffix},
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = TemporaryName.match(name);
+        const QRegularExpressionMatch match = TemporaryPattern.match(name);
         if (match.hasMatch() && IsProcessGone(match.captured(1).toLongLong()))
             QFile::remove(dir.filePath(name));
     }

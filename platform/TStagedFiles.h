@@ -26,13 +26,17 @@ struct TStagedFileOptions
 // file is written to a hidden temporary file beside the one it replaces; only
 // Commit renames them over their targets, so until then every earlier file
 // stays as it was, and an owner that goes without committing removes its
-// temporaries. A run that writes a CSV file and a series of pages thus
-// replaces all of them or none.
+// temporaries. A failure while preparing (a file that cannot be created or
+// written, an existing one this user may not write) thus replaces nothing.
+// Commit itself is not one step: should a rename fail (the target's folder
+// changed meanwhile), the files renamed before it are new, that one and those
+// after it keep their old content.
 //
 // A temporary file names its target and carries the writer's process id
-// (".review3.html.velliqua-1234.tmp"), so that a later writer can tell the
-// leftover of a killed one from the file of one still writing; the first file
-// prepared in a folder clears that folder's leftovers.
+// (".review3.html.velliqua-1234.tmp"; a digest stands for a name too long to
+// carry), so that a later writer can tell the leftover of a killed one from
+// the file of one still writing; the first file prepared in a folder clears
+// that folder's leftovers.
 class TStagedFiles final
 {
 public:
@@ -72,15 +76,17 @@ public:
     // Removes every temporary file not put in place.
     ~TStagedFiles();
 
-    // Starts the new content of fileName. A file that cannot be created, or a
-    // folder in the place of fileName, raises options.createError. Preparing a
-    // file twice keeps the later content.
+    // Starts the new content of fileName. A file that cannot be created, a
+    // folder in the place of fileName, or an existing file this user may not
+    // write raises options.createError. Preparing a file twice keeps the
+    // later content.
     TFile &Create(const QString &fileName, const TStagedFileOptions &options = {});
     // Prepares bytes as the whole new content of fileName.
     void Add(const QString &fileName, const QByteArray &bytes, const TStagedFileOptions &options = {});
     // Closes every file, then renames each over its target in the order they
     // were created. A failure before the first rename leaves every target as
-    // it was; the temporaries are removed in any case.
+    // it was, one after it leaves the targets renamed so far new (see the
+    // class); the temporaries are removed in any case.
     void Commit();
     // Removes every temporary file not yet put in place.
     void Discard();

@@ -14,17 +14,22 @@ namespace {
 const QString ConnectErrorText = QStringLiteral("FTPサーバーに接続できませんでした。\n");
 const QString UploadErrorText = QStringLiteral("ファイルのアップロードでエラーが発生しました。\n");
 
-// Why an unattended upload stops at a file that exists on the server.
-QString UnattendedOverwriteText(const QString &remoteDir, const QString &name)
+// Why an unattended upload stops at a file that exists on the server, or
+// may (known false).
+QString UnattendedOverwriteText(const QString &remoteDir, const QString &name, bool known)
 {
     QString path = remoteDir;
     if (!path.isEmpty() && !path.endsWith(u'/'))
         path += u'/';
-    return QStringLiteral("%1 はFTPサーバーに既に存在します。無人実行では上書きの確認に答える人がいないため、"
+    const QString what = known ? QStringLiteral("%1 はFTPサーバーに既に存在します。")
+                               : QStringLiteral("%1 がFTPサーバーに既に存在するかどうかを確かめられませんでした"
+                                                "（フォルダーの一覧を読めず、サーバーもファイルの有無に答えません"
+                                                "でした）。");
+    return what.arg(path + name) +
+           QStringLiteral("無人実行では上書きの確認に答える人がいないため、"
                           "アップロードを中止しました。上書きしてよい場合は、コマンドラインに --ftp-overwrite=0 "
                           "を指定するか、プロジェクトのFTP設定で「すでに同名のファイルが存在するとき、上書きするか確認"
-                          "する。」のチェックを外してください。")
-        .arg(path + name);
+                          "する。」のチェックを外してください。");
 }
 
 } // namespace
@@ -240,7 +245,9 @@ TFtpDirWorker::TListing TFtpDirWorker::RefreshList()
     TListing listed;
     const QByteArray listing = FSession->List();
     listed.Path = FSession->CurrentDir();
-    listed.Items = ToFtpItems(ParseFtpListing(listing));
+    const TFtpListing parsed = ParseFtpListing(listing);
+    listed.Items = ToFtpItems(parsed.Entries);
+    listed.Whole = parsed.Whole;
     Tell([&listed](IFtpDirView &view) { view.ShowListing(listed.Path, listed.Items); });
     return listed;
 }
@@ -267,23 +274,26 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
     // Every folder is listed once, before anything is sent, so that every
     // question is answered first: a Cancel then sends nothing, and a run that
     // cannot ask stops before the live site holds a mix of new and old pages.
-    std::map<QString, TListing> listed;
+    std::map<QString, TUploadDir> dirs;
+    QString current;
     for (const TFtpUploadFile &file : job.Files) {
-        if (listed.count(file.RemoteDir))
+        if (dirs.count(file.RemoteDir))
             continue;
         FSession->ChangeDir(file.RemoteDir);
-        listed[file.RemoteDir] = RefreshList();
+        current = (dirs[file.RemoteDir].Listing = RefreshList()).Path;
     }
     for (const TFtpUploadFile &file : job.Files) {
-        const TListing &dir = listed.at(file.RemoteDir);
+        TUploadDir &dir = dirs.at(file.RemoteDir);
         QString name = file.RemoteName;
         if (name.isEmpty() && !Ask<bool>(false, [&name](IFtpDirView &view) { return view.AskName(name); }))
             continue;
-        if (askOverwrite && ExistsFtpItem(dir.Items, name, false)) {
+        const TPresence presence = askOverwrite ? FindOnServer(dir, name, current) : TPresence::Absent;
+        if (presence != TPresence::Absent) {
+            const bool known = presence == TPresence::Present;
             if (job.Unattended)
-                throw Exception(UnattendedOverwriteText(dir.Path, name));
+                throw Exception(UnattendedOverwriteText(dir.Listing.Path, name, known));
             const IPrompt::TAnswer answer = Ask<IPrompt::TAnswer>(
-                IPrompt::TAnswer::Cancel, [&name](IFtpDirView &view) { return view.AskOverwrite(name); });
+                IPrompt::TAnswer::Cancel, [&name, known](IFtpDirView &view) { return view.AskOverwrite(name, known); });
             if (answer == IPrompt::TAnswer::Cancel)
                 return false;
             if (answer == IPrompt::TAnswer::No)
@@ -291,9 +301,36 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         }
         // The folder as the server named it: a relative one would lead
         // elsewhere once the session has moved on.
-        plan.push_back({dir.Path, file.LocalFile, name});
+        plan.push_back({dir.Listing.Path, file.LocalFile, name});
     }
     return true;
+}
+
+TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QString &name, QString &current)
+{
+    if (ExistsFtpItem(dir.Listing.Items, name, false))
+        return TPresence::Present;
+    // A line that could not be read may name the file: only a listing read
+    // whole says it is not there.
+    if (dir.Listing.Whole)
+        return TPresence::Absent;
+    if (current != dir.Listing.Path) {
+        FSession->ChangeDir(dir.Listing.Path);
+        current = dir.Listing.Path;
+    }
+    if (FSession->HasSize(name))
+        return TPresence::Present;
+    if (!dir.NamesAsked) {
+        dir.NamesAsked = true;
+        try {
+            dir.Names = FSession->NameList();
+        } catch (const Ftp::EFtpReplyError &) {
+            dir.NamesRefused = true;
+        }
+    }
+    if (dir.NamesRefused)
+        return TPresence::Unknown;
+    return dir.Names.contains(name) ? TPresence::Present : TPresence::Absent;
 }
 
 void TFtpDirWorker::SendUploads(const std::vector<TFtpUploadFile> &plan)

@@ -77,7 +77,9 @@ public:
     virtual void ShowListing(const QString &path, const std::vector<TFtpItem> &items) = 0;
     // A name for a file queued without one; false when cancelled.
     virtual bool AskName(QString &name) = 0;
-    virtual IPrompt::TAnswer AskOverwrite(const QString &name) = 0;
+    // known: the server has the file; false: it could not tell, and the file
+    // counts as there.
+    virtual IPrompt::TAnswer AskOverwrite(const QString &name, bool known) = 0;
     virtual void StepEnded(const TFtpStepEnd &end) = 0;
     virtual void StateChanged(TFtpDirState state) = 0;
 
@@ -123,7 +125,23 @@ private:
     struct TListing
     {
         QString Path;
-        std::vector<TFtpItem> Items;
+        std::vector<TFtpItem> Items; // what could be read
+        bool Whole = true;           // every line of the listing was read
+    };
+    // A folder of the upload queue: its listing and, when that could not be
+    // read whole, the bare names the server gave (read once).
+    struct TUploadDir
+    {
+        TListing Listing;
+        bool NamesAsked = false;
+        bool NamesRefused = false;
+        QStringList Names;
+    };
+    enum class TPresence
+    {
+        Absent,
+        Present,
+        Unknown, // nothing the server said tells
     };
 
     void SetState(TFtpDirState state);
@@ -137,6 +155,8 @@ private:
     TListing RefreshList();
     bool Upload(const TFtpUploadJob &job, bool askOverwrite);
     bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TFtpUploadFile> &plan);
+    // current: the folder the session is in; updated when this changes it.
+    TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current);
     void SendUploads(const std::vector<TFtpUploadFile> &plan);
     void EndStep(const TFtpStepEnd &end);
     // Reports to the view and waits for it; nothing once it is gone.

@@ -104,18 +104,21 @@ bool Utf16Less(const QString &a, const QString &b)
 
 } // namespace
 
-std::vector<TFtpListEntry> ParseFtpListing(const QByteArray &text, const QDate &today)
+TFtpListing ParseFtpListing(const QByteArray &text, const QDate &today)
 {
-    std::vector<TFtpListEntry> entries;
+    static const QRegularExpression total(QStringLiteral(R"(^total\s+\d+\s*$)"));
+    TFtpListing listing;
     for (QByteArray raw : text.split('\n')) {
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QString line = QString::fromUtf8(raw);
         TFtpListEntry entry;
         if (ParseUnixLine(line, today, entry) || ParseDosLine(line, entry))
-            entries.push_back(std::move(entry));
+            listing.Entries.push_back(std::move(entry));
+        else if (!line.trimmed().isEmpty() && !total.match(line).hasMatch())
+            listing.Whole = false;
     }
-    return entries;
+    return listing;
 }
 
 std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing)

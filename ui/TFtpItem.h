@@ -30,11 +30,20 @@ struct TFtpListEntry
     TKind Kind = TKind::File;
 };
 
+// A LIST reply as the parser read it.
+struct TFtpListing
+{
+    std::vector<TFtpListEntry> Entries;
+    // Every line gave an entry, blank lines and a "total N" line aside: only
+    // then does a name missing from Entries mean no such entry.
+    bool Whole = true;
+};
+
 // Parses the text of a LIST reply: Unix "ls -l" lines and DOS/IIS lines.
-// Lines it cannot read ("total 12", blank lines) are skipped. Names are read
-// as UTF-8. A Unix date without a year lies in the twelve months up to
-// today + 1 day.
-std::vector<TFtpListEntry> ParseFtpListing(const QByteArray &text, const QDate &today = QDate::currentDate());
+// Lines it cannot read are skipped. Names are read as UTF-8. A Unix date
+// without a year lies in the twelve months up to today + 1 day; a date that
+// cannot be (a time of 24:30) leaves the entry without one.
+TFtpListing ParseFtpListing(const QByteArray &text, const QDate &today = QDate::currentDate());
 
 // One entry of the folder shown in the FTP window.
 class TFtpItem final

@@ -2,7 +2,6 @@
 // worker, which does the network work.
 #include "ui/UnitFormFtpDir.h"
 
-#include "platform/CrossThread.h"
 #include "utility/ftp/FTP.h"
 
 #include <QAction>
@@ -29,7 +28,7 @@ TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent)
     resize(QSize(426, 293).expandedTo(minimumSizeHint()));
     ComboBoxDir->clear();
     MemoLog->clear();
-    OnError = [this](const QString &message) { ShowWarning(message); };
+    FOnError = [this](const QString &message) { ShowWarning(message); };
     UpdateActions();
 }
 
@@ -166,19 +165,17 @@ void TFormFtpDir::ShowWarning(const QString &Message)
 
 void TFormFtpDir::ReportError(const QString &Message)
 {
-    CallOnThread(this, [this, &Message] {
-        try {
-            if (OnError)
-                OnError(Message);
-        } catch (...) {
-            // An error callback that fails has no one left to tell.
-        }
-    });
+    try {
+        if (FOnError)
+            FOnError(Message);
+    } catch (...) {
+        // An error callback that fails has no one left to tell.
+    }
 }
 
 void TFormFtpDir::AddLog(const QString &Line)
 {
-    CallOnThread(this, [this, &Line] { MemoLog->appendPlainText(Line); });
+    MemoLog->appendPlainText(Line);
 }
 
 void TFormFtpDir::UpdateActions()
@@ -241,8 +238,11 @@ bool TFormFtpDir::AskName(QString &name)
                              name);
 }
 
-IPrompt::TAnswer TFormFtpDir::AskOverwrite(const QString &name)
+IPrompt::TAnswer TFormFtpDir::AskOverwrite(const QString &name, bool known)
 {
+    if (!known)
+        return FPrompt.Ask(this, name + QStringLiteral("がFTPサーバーに既に存在するかどうか確かめられませんでした。\n"
+                                                       "存在する場合、上書きしますか？"));
     return FPrompt.Ask(this, name + QStringLiteral("は既に存在します。\n上書きしますか？"));
 }
 

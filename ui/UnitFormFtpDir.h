@@ -32,7 +32,7 @@ class TFtpConfig;
 // the window answers the user and shows what the worker reports. Closing
 // asks the worker to end and closes the window once it has.
 //
-// Use: construct; SetConfig; optionally replace OnError; AddUploadFile for
+// Use: construct; SetConfig; optionally SetOnError; AddUploadFile for
 // each file; optionally SetHtmlDirButtonVisible(false); exec(); read
 // UploadSucceeded(). The connection starts once the window is shown.
 class TFormFtpDir final : public QDialog, private IFtpDirView
@@ -61,20 +61,23 @@ public:
     // True only when the whole queue ran to its end: the window was accepted.
     bool UploadSucceeded() const { return result() == QDialog::Accepted; }
 
-    // Receives every error text; the window's own warning box by default.
-    std::function<void(const QString &)> OnError;
-    void ShowWarning(const QString &Message);
-    // Both may be called from any thread; the window part runs on its own.
-    void ReportError(const QString &Message) override;
-    void AddLog(const QString &Line) override;
+    // Receives every error text instead of the window's own warning box.
+    void SetOnError(std::function<void(const QString &)> onError) { FOnError = std::move(onError); }
 
     // The worker's state, which the controls follow.
     TFtpDirState State() const { return FWorker->State(); }
     // A step runs on the connection (starting included).
     bool IsBusy() const { return State() == TFtpDirState::Starting || State() == TFtpDirState::Busy; }
     bool IsConnected() const { return State() == TFtpDirState::Idle || State() == TFtpDirState::Busy; }
-    const std::vector<TFtpItem> &GetItems() const { return FItems; }
 
+    // Closes once the worker has ended.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
     QWidget *PanelTop = nullptr;
     QToolButton *BtnMoveDirUp = nullptr;
     QComboBox *ComboBoxDir = nullptr;
@@ -88,36 +91,31 @@ public:
     QAction *ActionDirMoveUp = nullptr;
     QAction *ActionDirHtml = nullptr;
 
-public slots:
     void ListView1ColumnClick(int Column);
     void ListView1DblClick();
     void ComboBoxDirChange(int Index);
     void ActionDirMoveUpExecute();
     void ActionDirHtmlExecute();
 
-public:
-    // Closes once the worker has ended.
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
     void CreateComponents();
     void UpdateActions();
     void ShowItems();
     void StartWorker();
     void OfferHtmlDir(const TFtpStepEnd &end);
 
-    // What the worker reports.
+    void ShowWarning(const QString &Message);
+
+    // What the worker reports, on the window's thread.
+    void AddLog(const QString &Line) override;
+    void ReportError(const QString &Message) override;
     void ShowListing(const QString &path, const std::vector<TFtpItem> &items) override;
     bool AskName(QString &name) override;
-    IPrompt::TAnswer AskOverwrite(const QString &name) override;
+    IPrompt::TAnswer AskOverwrite(const QString &name, bool known) override;
     void StepEnded(const TFtpStepEnd &end) override;
     void StateChanged(TFtpDirState state) override;
 
     IPrompt &FPrompt;
+    std::function<void(const QString &)> FOnError;
     std::vector<TFtpItem> FItems;
     int FSortColumn = 0;
     Ftp::TFtpConfig *FConfig = nullptr;

@@ -217,13 +217,13 @@ bool TFormMain::UploadHtml(const QStringList &paths)
     FUploadWindow = form.get();
     form->SetConfig(&config);
     form->SetUnattended(IsAutoRunning());
-    form->OnError = [this](const QString &message) {
+    form->SetOnError([this](const QString &message) {
         ShowWarning(message);
         // Why an unattended upload stopped goes to the output as well as to
         // the log: a scheduler mails the output.
         if (IsLoggingWarnings())
             THeadlessPrompt().ShowWarning(this, message);
-    };
+    });
     for (const QString &path : paths)
         form->AddUploadFile(config.FDirHtml, path, QFileInfo(path).fileName());
     form->SetHtmlDirButtonVisible(false);

@@ -65,7 +65,8 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
                                QStringLiteral("HTMLファイルを保存するフォルダーの参照"),
                                &TFormMakeAutoExecBatchFile::EditHtmlFileNameRightButtonClick);
     CheckBoxFtp = NewCheckBox("CheckBoxFtp", QStringLiteral("FTPアップロード"),
-                              QStringLiteral("レビューをHTMLファイルに保存し、FTPでアップロードします。"));
+                              QStringLiteral("レビューをHTMLファイルに保存し、FTPでアップロードします。"
+                                             "サーバーにある同じ名前のファイルは確認せずに上書きします。"));
 
     ActionMakeBatchFile = new QAction(QStringLiteral("自動実行バッチファイルの作成"), this);
     ActionMakeBatchFile->setObjectName(QStringLiteral("ActionMakeBatchFile"));

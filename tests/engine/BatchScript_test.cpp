@@ -67,10 +67,20 @@ TEST(BatchScript, ArgumentsArriveUnchangedAndNothingElseRuns)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 
     const QStringList args = RunScript(script, work, base + QStringLiteral("/args"));
-    const QStringList expected{folder + QStringLiteral("/p'1.ini"), QStringLiteral("-a"),
+    const QStringList expected{folder + QStringLiteral("/p'1.ini"),
+                               QStringLiteral("-a"),
                                QStringLiteral("-c=") + folder + QStringLiteral("/out;$HOME.csv"),
-                               QStringLiteral("-h=") + folder + QStringLiteral("/html"), QStringLiteral("-f")};
+                               QStringLiteral("-h=") + folder + QStringLiteral("/html"),
+                               QStringLiteral("-f"),
+                               QStringLiteral("--ftp-overwrite=0")};
     EXPECT_EQ(args, expected);
+    // The program reads them as an upload that overwrites without asking.
+    TAutoFile parsed;
+    for (const QString &arg : args)
+        parsed.Parse(arg);
+    EXPECT_TRUE(parsed.IsFtpUpload());
+    EXPECT_TRUE(parsed.HasFtpOverwrite());
+    EXPECT_FALSE(parsed.GetFtpOverwrite());
     for (const char *stray : {"x", "y"}) {
         EXPECT_FALSE(QFile::exists(work + u'/' + QLatin1String(stray))) << stray;
         EXPECT_FALSE(QFile::exists(folder + u'/' + QLatin1String(stray))) << stray;
@@ -89,7 +99,8 @@ TEST(BatchScript, OnlyTheChosenTasksAndAbsolutePaths)
     const QString relative = TAutoFile::MakeBatchText(QStringLiteral("/v"), QStringLiteral("rel.ini"), false, {}, true,
                                                       QStringLiteral("out"), true);
     const QString cwd = QDir::currentPath();
-    EXPECT_EQ(relative, QStringLiteral("#!/bin/sh\nexec '/v' '%1/rel.ini' '-a' '-h=%1/out' '-f'").arg(cwd));
+    EXPECT_EQ(relative,
+              QStringLiteral("#!/bin/sh\nexec '/v' '%1/rel.ini' '-a' '-h=%1/out' '-f' '--ftp-overwrite=0'").arg(cwd));
 }
 
 TEST(BatchScript, UnwritableFileThrows)

@@ -74,3 +74,33 @@ TEST(HostileReviewPages, EachShapeGivesTheFieldItHoldsAndNothingElse)
             << shape.Name << " completed";
     }
 }
+
+// Block starts without their end mark are not blocks of their own: the text
+// from a start to the next end mark is one review, and the cutting goes on
+// after that mark, so the page is read once and not once per start.
+TEST(HostileReviewPages, UnendedBlocksAreCutOncePerEndMark)
+{
+    const QString start = QStringLiteral(R"re(<div class="revRvwUserSec hreview">)re");
+    const auto starts = [&start](int count) { return start.repeated(count); };
+    struct TCase
+    {
+        const char *Name;
+        QString Body; // the end mark is put where "|" stands
+        std::size_t Reviews;
+    };
+    const TCase cases[] = {
+        {"16,000 starts, one end mark", starts(16'000) + u'|', 1},
+        {"two runs, each with its end mark", starts(8'000) + u'|' + starts(8'000) + u'|', 2},
+        {"starts after the only end mark", u'|' + starts(16'000), 0},
+    };
+    for (const TKind kind : {TKind::Product, TKind::Shop}) {
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (kind == TKind::Product ? " (product)" : " (shop)"));
+            QString page = c.Body;
+            page.replace(u'|', HostileReviewPages::BlockEnd(kind));
+            const std::size_t reviews = kind == TKind::Product ? TProductReviewPageParser::Parse(page)->Reviews.size()
+                                                               : TShopReviewPageParser::Parse(page)->Reviews.size();
+            EXPECT_EQ(reviews, c.Reviews);
+        }
+    }
+}

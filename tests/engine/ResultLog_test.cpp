@@ -7,6 +7,41 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds the lock that appends to a log take, as another run would.
+class THeldLogLock
+{
+public:
+    explicit THeldLogLock(const QString &log)
+        : FHandle(::open(QFile::encodeName(log + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT, 0666))
+    {
+        EXPECT_GE(FHandle, 0);
+        EXPECT_EQ(::flock(FHandle, LOCK_EX | LOCK_NB), 0);
+    }
+    ~THeldLogLock() { Release(); }
+    void Release()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = -1;
+    }
+
+private:
+    int FHandle;
+};
+
+} // namespace
+
 TEST(ResultLog, DecodesByTheMarkOrAsCodePage932)
 {
     const struct
@@ -112,4 +147,64 @@ TEST(ResultLog, AMissingLogHasNoLinesAndAnUnreadableOneRaises)
     QTemporaryDir dir;
     EXPECT_TRUE(TResultLog::ReadLines(dir.filePath("none.txt")).isEmpty());
     EXPECT_THROW(TResultLog::ReadLines(dir.path()), EFOpenError); // a folder cannot be read as a log
+}
+
+// Runs that share a log append at the same moment: each one's read and
+// rename follow the other's, so no line is lost.
+TEST(ResultLog, AppendsAtTheSameTimeKeepEveryLine)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.txt");
+    QStringList old;
+    for (int i = 0; i < 20000; ++i) // about 1 MB: a read and a write take a while
+        old += QStringLiteral("Success 2024/01/01-03:00:00 earlier run %1").arg(i);
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(TResultLog::Encode(old));
+    }
+    constexpr int Threads = 6;
+    constexpr int Appends = 8;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < Appends; ++i)
+                TResultLog::Append(log, QStringLiteral("run %1 line %2").arg(t).arg(i), i % 2 == 0);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    const QStringList lines = TResultLog::ReadLines(log);
+    EXPECT_EQ(lines.size(), old.size() + Threads * Appends);
+    for (int t = 0; t < Threads; ++t)
+        for (int i = 0; i < Appends; ++i)
+            EXPECT_TRUE(lines.contains(QStringLiteral("run %1 line %2").arg(t).arg(i))) << t << " " << i;
+    EXPECT_EQ(lines.mid(Threads * Appends / 2, old.size()), old);
+}
+
+TEST(ResultLog, AnAppendWaitsForTheLockAndGivesUpAtItsLimit)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.txt");
+    TResultLog::Append(log, "Success 1", true);
+
+    THeldLogLock held(log);
+    try {
+        TResultLog::Append(log, "Error 2", true, 300ms);
+        ADD_FAILURE() << "no failure past the limit";
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral(u"ログファイル %1 には他の実行が書き込んでいます。").arg(log)))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(TResultLog::ReadLines(log), QStringList{"Success 1"});
+
+    // Released while the append waits: it then writes.
+    std::thread release([&held] {
+        std::this_thread::sleep_for(300ms);
+        held.Release();
+    });
+    TResultLog::Append(log, "Success 3", true, 60s);
+    release.join();
+    EXPECT_EQ(TResultLog::ReadLines(log), QStringList({"Success 3", "Success 1"}));
+    EXPECT_TRUE(QFile::exists(log + QStringLiteral(".lock"))); // stays for the next run
 }

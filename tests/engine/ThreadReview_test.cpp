@@ -346,20 +346,71 @@ TEST_F(ThreadReview, BadShopNumberRunFailsBeforeAnyRequest)
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
-TEST_F(ThreadReview, AddressWithoutReviewsEndsTheWholeRun)
+// A product or shop without reviews yet is normal: its address ends, the
+// run goes on with the next one and ends as a success.
+TEST_F(ThreadReview, AnAddressWithoutReviewsEndsOnlyItself)
 {
-    auto thread = Start({OtherShop, EmptyShop, ShopP1}, TReviewType::Shop);
-    WaitFinished(*thread);
-    EXPECT_EQ(Observer.Events, QStringList({
-                                   QStringLiteral("status ") + FetchStatus,
-                                   QStringLiteral("url ") + OtherShop,
-                                   QStringLiteral("max 9"),
-                                   QStringLiteral("reviews 2"),
-                                   QStringLiteral("url ") + EmptyShop,
-                                   QStringLiteral("max 0"),
-                                   QStringLiteral("finished 0"),
-                               }));
-    EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/"), 0);
+    Server.SetPage("/shop/4/556_556/1.0/", QByteArray()); // an empty reply
+    const QString emptyReply = QStringLiteral("http://review.rakuten.co.jp/shop/4/556_556/1.0/");
+    struct Case
+    {
+        const char *name;
+        QStringList urls;
+        int reviews;
+        int pages; // every address and followed link fetched
+    };
+    const Case cases[] = {
+        {"in the middle", {OtherShop, EmptyShop, ShopP1}, 2 + 8, 1 + 1 + 3},
+        {"first", {EmptyShop, OtherShop}, 2, 2},
+        {"an empty first page", {emptyReply, OtherShop}, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Observer.Events.clear();
+        Observer.Reviews = 0;
+        Observer.Finished = false;
+        auto thread = Start(c.urls, TReviewType::Shop);
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Reviews, c.reviews);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")), QStringList());
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("url ")).size(), c.pages);
+        EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+    }
+    EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/?p=3"), 1);
+}
+
+// A page that the page before announced (it was not the last) and that holds
+// no reviews, a maintenance page say, leaves the series unread: the run
+// fails like a failed download, naming the page, and goes no further.
+TEST_F(ThreadReview, AFollowedPageWithoutReviewsFailsTheRun)
+{
+    const QString head = QStringLiteral(u"ページからレビューを読み取れませんでした：") + ShopP2 + u'\n';
+    struct Case
+    {
+        const char *name;
+        QByteArray page2;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"no reviews", ReadFileBytes(FixturePath(QStringLiteral("pages/empty_review.html"))),
+         head + QStringLiteral(u"前のページから次のページとして開いたページにレビューがありませんでした。")},
+        {"empty", QByteArray(), head + QStringLiteral(u"前のページから次のページとして開いたページが空でした。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Server.SetPage("/shop/4/213310_213310/1.0/?p=2", c.page2);
+        Observer.Events.clear();
+        Observer.Reviews = 0;
+        Observer.Finished = false;
+        auto thread = Start({ShopP1, OtherShop}, TReviewType::Shop);
+        WaitFinished(*thread);
+        EXPECT_EQ(Observer.Events.filter(QStringLiteral("warning")),
+                  QStringList{QStringLiteral("warning ") + c.warning});
+        EXPECT_EQ(Observer.Reviews, 3);
+        EXPECT_EQ(Observer.Events.last(), QStringLiteral("finished 0"));
+    }
+    EXPECT_EQ(Server.CountRequests("/shop/4/999_999/1.0/"), 0);
+    EXPECT_EQ(Server.CountRequests("/shop/4/213310_213310/1.0/?p=3"), 0);
 }
 
 TEST_F(ThreadReview, PeriodEndsOneAddressAndTheNextFollows)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -49,6 +50,39 @@ TEST(CrossThread, CallsRunOnTheContextsThreadAndBringBackResultAndFailure)
     EXPECT_EQ(worker.CalledOn, QThread::currentThread());
     EXPECT_EQ(worker.Result, 42);
     EXPECT_EQ(worker.Failure, QStringLiteral("書けません。"));
+}
+
+// Drops every call to the object it watches, as Qt drops one whose context
+// goes before the call is served.
+class TCallDropper final : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::MetaCall; }
+};
+
+// A call that never ran cannot bring back a result: the caller hears so
+// instead of reading one that was never made.
+TEST(CrossThread, ACallThatNeverRanRaises)
+{
+    QObject context;
+    TCallDropper dropper;
+    context.installEventFilter(&dropper);
+    std::atomic<bool> ran = false;
+    QString failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            CallOnThread(&context, [&] {
+                ran = true;
+                return 42;
+            });
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+    }));
+    worker->start();
+    JoinServingEvents(*worker);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(failure, QStringLiteral("呼び出し先がなくなったため、処理を実行できませんでした。"));
 }
 
 TEST(CrossThread, ACallOnTheContextsOwnThreadRunsAtOnce)

@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -110,8 +112,10 @@ TEST_F(WholeFileWriter, AFailureRaisesTheChosenClassWithTheSystemsReason)
         QString reason; // empty: any reason
     };
     const Case cases[] = {
-        {Path(QStringLiteral("missing/a.ini")), "x", TError::CreateError, {}},
-        {Path(QStringLiteral("folder")), "x", TError::CreateError, {}},
+        {Path(QStringLiteral("missing/a.ini")), "x", TError::CreateError, SystemErrorText(ENOENT)},
+        {Path(QStringLiteral("folder")), "x", TError::CreateError, SystemErrorText(EISDIR)},
+        {QString(), "x", TError::CreateError, SystemErrorText(ENOENT)},
+        {Path(QString(NAME_MAX + 1, u'n')), "x", TError::InOutError, SystemErrorText(ENAMETOOLONG)},
         {full, QByteArray(40000, 'x'), TError::InOutError, QString::fromLocal8Bit(std::strerror(EFBIG))},
     };
     // Each step raises a different class, so the test sees which one raised.
@@ -168,11 +172,13 @@ TEST(ReadWholeFile, ReadsEveryByteOrRaisesTheChosenClassNamingTheFile)
     {
         const char *name;
         QString path;
+        int error;
     };
     const Case cases[] = {
-        {"missing file", dir.filePath(QStringLiteral("missing.txt"))},
-        {"folder", dir.path()},
-        {"no name", QString()},
+        {"missing file", dir.filePath(QStringLiteral("missing.txt")), ENOENT},
+        {"folder", dir.path(), EISDIR},
+        {"no name", QString(), ENOENT},
+        {"opens, then fails at the first read", QStringLiteral("/proc/self/mem"), EIO},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,8 +186,8 @@ TEST(ReadWholeFile, ReadsEveryByteOrRaisesTheChosenClassNamingTheFile)
             ReadWholeFile(c.path);
             ADD_FAILURE() << "no error";
         } catch (const EFOpenError &e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ファイル %1 を読み込めません: ").arg(c.path)))
-                << e.Message().toStdString();
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("ファイル %1 を読み込めません: %2").arg(c.path, SystemErrorText(c.error)));
         }
         EXPECT_THROW(ReadWholeFile(c.path, TFileReadError::InOutError), EInOutError);
     }

@@ -1,6 +1,7 @@
 // Output prepared together replaces its files together, or leaves every one
 // as it was.
 #include "platform/Exceptions.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TStagedFiles.h"
 #include "support/TestSupport.h"
 
@@ -11,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdio>
 #include <functional>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,8 +124,7 @@ TEST_F(StagedFiles, AnUncommittedOrFailedPreparationLeavesEveryFile)
         output.Add(Path("folder.html"), "x");
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError &e) {
-        EXPECT_EQ(e.Message(),
-                  TWholeFileWriter::ErrorText(Path("folder.html"), QString::fromLocal8Bit(std::strerror(EISDIR))));
+        EXPECT_EQ(e.Message(), TWholeFileWriter::ErrorText(Path("folder.html"), SystemErrorText(EISDIR)));
     }
 }
 
@@ -131,6 +136,175 @@ TEST_F(StagedFiles, ALinkKeepsPointingWhereItDid)
     output.Commit();
     EXPECT_EQ(QFile::symLinkTarget(Path("link.html")), Path("pages/review1.html"));
     EXPECT_EQ(TestSupport::ReadFileBytes(Path("pages/review1.html")), QByteArray("through the link"));
+}
+
+TEST_F(StagedFiles, ALinkToALinkWritesTheFinalFileAndKeepsBothLinks)
+{
+    ASSERT_TRUE(QFile::link(Path("pages/review1.html"), Path("first.html")));
+    ASSERT_TRUE(QFile::link(Path("first.html"), Path("second.html")));
+    TStagedFiles output;
+    output.Add(Path("second.html"), "through two links");
+    output.Commit();
+    EXPECT_EQ(QFile::symLinkTarget(Path("second.html")), Path("first.html"));
+    EXPECT_EQ(QFile::symLinkTarget(Path("first.html")), Path("pages/review1.html"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path("pages/review1.html")), QByteArray("through two links"));
+}
+
+// A killed run in a fresh container may have had the process id this writer
+// has now: its leftover looks like the writer's own file, and is replaced.
+TEST_F(StagedFiles, ALeftoverWithTheWritersOwnProcessIdIsReplaced)
+{
+    const QString leftover = Path("pages/.review1.html.velliqua-%1.tmp").arg(::getpid());
+    Write(leftover, "left by a killed run");
+    TStagedFiles output;
+    output.Add(Path("pages/review1.html"), "new 1");
+    output.Commit();
+    EXPECT_EQ(Contents().at(QStringLiteral("pages/review1.html")), QByteArray("new 1"));
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(Contents().size(), 2u);
+}
+
+// Any name the system takes can be replaced: where the temporary file's name
+// would pass the limit, a shorter one stands for it, still the writer's own.
+TEST_F(StagedFiles, ATargetWithALongNameIsReplaced)
+{
+    // What the temporary file adds to its target's name.
+    const int added = static_cast<int>(QStringLiteral(".velliqua-%1.tmp").arg(::getpid()).size()) + 1;
+    struct Case
+    {
+        int length;
+        bool ownNameInTemporary;
+    };
+    const Case cases[] = {
+        {NAME_MAX - added, true},
+        {NAME_MAX - added + 1, false},
+        {240, false},
+        {NAME_MAX, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString name = QString(c.length - 4, u'r') + QStringLiteral(".csv");
+        const QString path = FDir.filePath(name);
+        Write(path, "old");
+        TStagedFiles output;
+        output.Add(path, "new");
+        const QStringList temporaries =
+            QDir(FDir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(temporaries.size(), 1);
+        EXPECT_TRUE(TStagedFiles::IsTemporaryFile(temporaries[0])) << temporaries[0].toStdString();
+        EXPECT_EQ(temporaries[0].startsWith(u'.' + name), c.ownNameInTemporary) << temporaries[0].toStdString();
+        output.Commit();
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), QByteArray("new"));
+        EXPECT_TRUE(QDir(FDir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+        QFile::remove(path);
+    }
+}
+
+// The reason of a failure is the system's, in Japanese where it is a common
+// one, in the one text of every writer.
+TEST_F(StagedFiles, AFailureGivesTheSystemsReason)
+{
+    struct Case
+    {
+        QString path;
+        int error;
+    };
+    const Case cases[] = {
+        {Path("missing/review1.html"), ENOENT},
+        {FDir.path(), EISDIR},
+        {FDir.filePath(QString(NAME_MAX + 1, u'n')), ENAMETOOLONG},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::map<QString, QByteArray> before = Contents();
+        try {
+            TStagedFiles output;
+            output.Add(c.path, "x");
+            output.Commit();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), TWholeFileWriter::ErrorText(c.path, SystemErrorText(c.error)));
+        }
+        EXPECT_EQ(Contents(), before);
+    }
+}
+
+// Takes from this process the right to pass over files' permissions, as a
+// user who is not root has none. For good: only a child may do it.
+bool DropFileOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// An existing file that the user may not write is refused by both writers in
+// one text (Qt's), though the folder would let a new file take its place;
+// nothing prepared with it replaces anything. A folder that takes no new
+// file gives the system's reason. Run in a child without the right to pass
+// over permissions, as tests run as root.
+TEST_F(StagedFiles, AFileTheUserMayNotWriteIsRefused)
+{
+    ASSERT_TRUE(QFile::setPermissions(Path("a.csv"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::link(Path("a.csv"), Path("link.csv")));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("locked")));
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    const auto refuse = [this] {
+        if (!DropFileOverride()) {
+            std::fprintf(stderr, "cannot drop the right\n");
+            std::_Exit(2);
+        }
+        const std::map<QString, QByteArray> before = Contents();
+        struct Case
+        {
+            QString path;
+            QString reason;
+        };
+        const Case cases[] = {
+            {Path("a.csv"), ReadOnlyFileReason(Path("a.csv"))},
+            {Path("link.csv"), ReadOnlyFileReason(Path("link.csv"))},
+            {Path("locked/new.csv"), SystemErrorText(EACCES)},
+        };
+        int wrong = 0;
+        const auto expect = [&](const char *writer, const QString &path, const QString &message,
+                                const QString &reason) {
+            if (message == TWholeFileWriter::ErrorText(path, reason))
+                return;
+            std::fprintf(stderr, "%s: %s\n", writer, qPrintable(message));
+            ++wrong;
+        };
+        for (const Case &c : cases) {
+            QString staged = QStringLiteral("no error");
+            try {
+                TStagedFiles output;
+                output.Add(Path("pages/review1.html"), "new 1");
+                output.Add(c.path, "new");
+                output.Commit();
+            } catch (const EFCreateError &e) {
+                staged = e.Message();
+            }
+            expect("staged", c.path, staged, c.reason);
+            QString whole = QStringLiteral("no error");
+            try {
+                WriteWholeFile(c.path, "new", TFileWriteOptions::Raising(TFileWriteOptions::CreateError));
+            } catch (const EFCreateError &e) {
+                whole = e.Message();
+            }
+            expect("whole", c.path, whole, c.reason);
+        }
+        if (Contents() != before) {
+            std::fprintf(stderr, "a file changed\n");
+            ++wrong;
+        }
+        std::_Exit(wrong == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(refuse(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StagedFiles, AFilePreparedTwiceGetsTheLaterContent)

@@ -1,4 +1,5 @@
 #include "FtpServer.h"
+#include "TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -21,10 +22,26 @@ int FreePort()
     return probe.serverPort();
 }
 
+// The arguments of the server program: pyftpdlib's own, or our script with
+// the same options where a quirk is asked for.
+QStringList ServerArguments(const TFtpServerQuirks &quirks)
+{
+    if (!quirks.Any())
+        return {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-w"), QStringLiteral("-D")};
+    QStringList arguments{SourceDir() + QStringLiteral("/tests/support/FtpQuirkServer.py"), QStringLiteral("--listing"),
+                          quirks.Listing};
+    if (quirks.RefuseNameList)
+        arguments << QStringLiteral("--refuse-nlst");
+    if (quirks.SizeInTextMode)
+        arguments << QStringLiteral("--size-in-text-mode");
+    return arguments;
+}
+
 } // namespace
 
-TFtpServer::TFtpServer(const QString &root, const QString &user, const QString &password)
-    : FRoot(root), FUser(user), FPassword(password)
+TFtpServer::TFtpServer(const QString &root, const QString &user, const QString &password,
+                       const TFtpServerQuirks &quirks)
+    : FRoot(root), FUser(user), FPassword(password), FQuirks(quirks)
 {}
 
 TFtpServer::~TFtpServer()
@@ -46,10 +63,10 @@ bool TFtpServer::Start()
         // it without running destructors.
         FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         FProcess.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort), QStringLiteral("-d"),
-                        FRoot, QStringLiteral("-w"), QStringLiteral("-u"), FUser, QStringLiteral("-P"), FPassword,
-                        QStringLiteral("-D")});
+                       ServerArguments(FQuirks) + QStringList{QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
+                                                              QStringLiteral("-p"), QString::number(FPort),
+                                                              QStringLiteral("-d"), FRoot, QStringLiteral("-u"), FUser,
+                                                              QStringLiteral("-P"), FPassword});
         if (!FProcess.waitForStarted(10000)) {
             FError = FProcess.errorString();
             return false;

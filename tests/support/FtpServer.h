@@ -7,13 +7,26 @@
 
 namespace TestSupport {
 
+// How a test server departs from pyftpdlib's own ways, as other servers do.
+struct TFtpServerQuirks
+{
+    // The form of LIST lines: "unix" (pyftpdlib's own), "japanese" (ls -l
+    // under a Japanese locale), "iso" (long-iso dates), "mlsd" (MLSD facts)
+    // or "bare" (names only).
+    QString Listing = QStringLiteral("unix");
+    bool RefuseNameList = false; // NLST answered 502
+    bool SizeInTextMode = false; // SIZE answered in TYPE A too
+
+    bool Any() const { return Listing != QStringLiteral("unix") || RefuseNameList || SizeInTextMode; }
+};
+
 // A real FTP server (pyftpdlib) on 127.0.0.1 and a free port, serving one
 // folder with write access for one user. Its debug log records every command
 // it received, so tests can check what was and was not sent.
 class TFtpServer final
 {
 public:
-    TFtpServer(const QString &root, const QString &user, const QString &password);
+    TFtpServer(const QString &root, const QString &user, const QString &password, const TFtpServerQuirks &quirks = {});
     ~TFtpServer();
     TFtpServer(const TFtpServer &) = delete;
     TFtpServer &operator=(const TFtpServer &) = delete;
@@ -32,6 +45,7 @@ private:
     QString FRoot;
     QString FUser;
     QString FPassword;
+    TFtpServerQuirks FQuirks;
     int FPort = 0;
     QString FError;
     QProcess FProcess;

@@ -9,6 +9,7 @@
 #include "ui/UnitFrameConfigFtp.h"
 #include "utility/ftp/FTP.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -170,12 +171,17 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    // Double-clicks the folder's row in the window's list.
     static void Enter(TFormFtpDir &window, const QString &name)
     {
-        for (int row = 0; row < window.ListView1->topLevelItemCount(); ++row)
-            if (window.ListView1->topLevelItem(row)->text(0) == name) {
-                window.ListView1->setCurrentItem(window.ListView1->topLevelItem(row));
-                window.ListView1DblClick();
+        auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(0) == name) {
+                // A double-click event alone finds no press before it.
+                const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy(); }, 60000));
                 return;
             }
@@ -198,7 +204,7 @@ TEST_F(ConfigFtpBrowse, TheChosenFolderFillsTheEditButReachesTheProjectOnlyOnOk)
         Browse(form, [](TFormFtpDir &window) {
             Enter(window, "www");
             Enter(window, "review");
-            window.ActionDirHtmlExecute();
+            window.findChild<QAction *>(QStringLiteral("ActionDirHtml"))->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsBusy(); }, 60000));
         });
         EXPECT_EQ(form.Frame->EditFtpDirHtml->text(), "/www/review");

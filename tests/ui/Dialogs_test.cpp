@@ -256,7 +256,8 @@ TEST_F(BatchDialogTest, WritesOnlyTheCheckedTasksAndStaysOpen)
     EXPECT_EQ(Dialog->SaveDialogBatchFile.DefaultExt, QStringLiteral(".sh"));
     EXPECT_EQ(Prompt.Texts(TKind::Info), QStringList{QStringLiteral("作成しました。")});
     const QString script = ReadScript(Path("run.sh"));
-    EXPECT_TRUE(script.endsWith(QStringLiteral("'%1' '-a' '-f'").arg(Path("shop.QMK")))) << script.toStdString();
+    EXPECT_TRUE(script.endsWith(QStringLiteral("'%1' '-a' '-f' '--ftp-overwrite=0'").arg(Path("shop.QMK"))))
+        << script.toStdString();
     EXPECT_FALSE(script.contains(QStringLiteral("-c="))) << script.toStdString();
     EXPECT_TRUE(Dialog->isVisible());
 
@@ -267,8 +268,26 @@ TEST_F(BatchDialogTest, WritesOnlyTheCheckedTasksAndStaysOpen)
     Prompt.Paths = {Path("all.sh")};
     Dialog->ActionMakeBatchFile->trigger();
     EXPECT_TRUE(ReadScript(Path("all.sh"))
-                    .endsWith(QStringLiteral("'%1' '-a' '-c=%2' '-h=%3' '-f'")
+                    .endsWith(QStringLiteral("'%1' '-a' '-c=%2' '-h=%3' '-f' '--ftp-overwrite=0'")
                                   .arg(Path("shop.QMK"), Path("reviews.csv"), Path("html"))));
+
+    // Without the upload the project's overwrite question stays as it is.
+    Dialog->CheckBoxFtp->setChecked(false);
+    Prompt.Paths = {Path("local.sh")};
+    Dialog->ActionMakeBatchFile->trigger();
+    const QString local = ReadScript(Path("local.sh"));
+    EXPECT_TRUE(local.endsWith(QStringLiteral("'-h=%1'").arg(Path("html")))) << local.toStdString();
+    EXPECT_FALSE(local.contains(QStringLiteral("--ftp-overwrite"))) << local.toStdString();
+}
+
+// The script's upload replaces the server's pages unasked: the box says so
+// where the user sees it (its hint and the dialog's status bar).
+TEST_F(BatchDialogTest, TheUploadBoxSaysItOverwritesTheServersFiles)
+{
+    const QString hint = QStringLiteral(u"レビューをHTMLファイルに保存し、FTPでアップロードします。"
+                                        u"サーバーにある同じ名前のファイルは確認せずに上書きします。");
+    EXPECT_EQ(Dialog->CheckBoxFtp->toolTip(), hint);
+    EXPECT_EQ(Dialog->CheckBoxFtp->statusTip(), hint);
 }
 
 TEST_F(BatchDialogTest, CancelledSaveWritesNothingAndSaysNothing)

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -38,6 +39,77 @@ QStringList Names(const std::vector<TFtpItem> &items)
     return names;
 }
 
+// The window's parts, found by their names as a user finds them by sight.
+template <class T> T *Part(const TFormFtpDir &form, const char *name)
+{
+    T *part = form.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+}
+
+QTreeWidget *List(const TFormFtpDir &form)
+{
+    return Part<QTreeWidget>(form, "ListView1");
+}
+
+QComboBox *Folders(const TFormFtpDir &form)
+{
+    return Part<QComboBox>(form, "ComboBoxDir");
+}
+
+QString LogText(const TFormFtpDir &form)
+{
+    return Part<QPlainTextEdit>(form, "MemoLog")->toPlainText();
+}
+
+// The names the list shows, top to bottom.
+QStringList Rows(const TFormFtpDir &form)
+{
+    QStringList names;
+    for (int row = 0; row < List(form)->topLevelItemCount(); ++row)
+        names << List(form)->topLevelItem(row)->text(0);
+    return names;
+}
+
+// A widget's double-click event alone finds no press before it: the first
+// click comes as its own, as from a mouse.
+void DoubleClick(QTreeWidget *list, QPoint at)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void DoubleClickRow(const TFormFtpDir &form, int row)
+{
+    QTreeWidget *list = List(form);
+    ASSERT_LT(row, list->topLevelItemCount());
+    DoubleClick(list, list->visualItemRect(list->topLevelItem(row)).center());
+}
+
+void ClickColumn(const TFormFtpDir &form, int column)
+{
+    QHeaderView *header = List(form)->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+}
+
+void Trigger(const TFormFtpDir &form, const char *action)
+{
+    Part<QAction>(form, action)->trigger();
+}
+
+// Opens the folder history, moves to the entry and presses Enter.
+void ChooseFolder(const TFormFtpDir &form, int index)
+{
+    QComboBox *combo = Folders(form);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    view->setCurrentIndex(view->model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
 // ---- listing, sorting and rows ----
 
 TEST(FtpListing, ReadsUnixAndDosLinesAndSkipsTheRest)
@@ -53,7 +125,9 @@ TEST(FtpListing, ReadsUnixAndDosLinesAndSkipsTheRest)
                                "01-02-26  12:05AM                 1234 dos file.txt\r\n"
                                "\r\n"
                                "garbage line\r\n";
-    const std::vector<TFtpListEntry> entries = ParseFtpListing(listing, today);
+    const TFtpListing parsed = ParseFtpListing(listing, today);
+    EXPECT_FALSE(parsed.Whole);
+    const std::vector<TFtpListEntry> &entries = parsed.Entries;
     ASSERT_EQ(entries.size(), 7u);
 
     struct Expected
@@ -88,10 +162,65 @@ TEST(FtpListing, ReadsUnixAndDosLinesAndSkipsTheRest)
 TEST(FtpListing, ADateWithoutYearLaterThanTomorrowIsLastYear)
 {
     const auto entries =
-        ParseFtpListing("-rw-r--r-- 1 u g 1 Dec 20 10:00 a\n-rw-r--r-- 1 u g 1 Jan 01 10:00 b\n", QDate(2026, 1, 5));
+        ParseFtpListing("-rw-r--r-- 1 u g 1 Dec 20 10:00 a\n-rw-r--r-- 1 u g 1 Jan 01 10:00 b\n", QDate(2026, 1, 5))
+            .Entries;
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].ModifiedDate.ToDate(), QDate(2025, 12, 20));
     EXPECT_EQ(entries[1].ModifiedDate.ToDate(), QDate(2026, 1, 1));
+}
+
+// Only a listing read whole says that a name missing from it is not on the
+// server; what could be read is given either way.
+TEST(FtpListing, IsWholeOnlyWhenEveryLineGaveAnEntry)
+{
+    struct Case
+    {
+        QByteArray text;
+        bool whole;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"", true, {}},
+        {"total 12\r\n-rw-r--r-- 1 u g 3 Dec 10 09:05 a.html\r\n \r\n\r\n", true, {"a.html"}},
+        {"-rw-r--r-- 1 u g 3 Dec 10 09:05 a.html\r\ngarbage\r\n", false, {"a.html"}},
+        {"合計 1\r\n-rw-r--r-- 1 u g 3 12月 10 09:05 a.html\r\n", false, {}},
+        {"-rw-r--r-- 1 u g 3 2026-12-10 09:05 a.html\r\n", false, {}},
+        {"type=file;size=3;modify=20261210090500; a.html\r\n", false, {}},
+        {"a.html\r\n", false, {}},
+        {"total 12 files\r\n", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        const TFtpListing parsed = ParseFtpListing(c.text, QDate(2026, 12, 12));
+        EXPECT_EQ(parsed.Whole, c.whole);
+        QStringList names;
+        for (const TFtpListEntry &entry : parsed.Entries)
+            names << entry.FileName;
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+// A damaged line costs its date, never the entry or the lines after it; a
+// DOS time of 12 PM is noon.
+TEST(FtpListing, ReadsTheTimeOfDayOrGivesNoDate)
+{
+    const QByteArray listing = "-rw-r--r-- 1 u g 1 Dec 10 24:30 late.html\r\n"
+                               "-rw-r--r-- 1 u g 1 Dec 10 23:60 minute.html\r\n"
+                               "-rw-r--r-- 1 u g 1 Feb 30  2025 feb.html\r\n"
+                               "12-10-26  12:30PM                 1 noon.html\r\n"
+                               "12-10-26  12:30AM                 1 night.html\r\n"
+                               "12-10-26  01:30PM                 1 afternoon.html\r\n"
+                               "-rw-r--r-- 1 u g 1 Dec 10 09:05 after.html\r\n";
+    const TFtpListing parsed = ParseFtpListing(listing, QDate(2026, 12, 12));
+    EXPECT_TRUE(parsed.Whole);
+    QStringList dated;
+    for (const TFtpListEntry &entry : parsed.Entries)
+        dated << entry.FileName + u' ' +
+                     (entry.ModifiedDate.IsZero() ? QStringLiteral("-")
+                                                  : entry.ModifiedDate.ToDateTime().toString("yyyy/MM/dd HH:mm"));
+    EXPECT_EQ(dated, QStringList({"late.html -", "minute.html -", "feb.html -", "noon.html 2026/12/10 12:30",
+                                  "night.html 2026/12/10 00:30", "afternoon.html 2026/12/10 13:30",
+                                  "after.html 2026/12/10 09:05"}));
 }
 
 TEST(FtpItems, DotEntriesAreDroppedAndLinksCountAsFiles)
@@ -214,6 +343,14 @@ protected:
         Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", Server->Port(), true, GetParam());
     }
 
+    // Serves the same folder with a server of other ways.
+    void UseServer(const TestSupport::TFtpServerQuirks &quirks)
+    {
+        Server = std::make_unique<TFtpServer>(Root.path(), "user", "secret", quirks);
+        ASSERT_TRUE(Server->Start()) << Server->Error().toStdString();
+        Config.FPort = Server->Port();
+    }
+
     QString LocalFile(const QString &name, const QByteArray &content)
     {
         const QString path = Local.filePath(name);
@@ -241,7 +378,7 @@ protected:
     {
         TWatchdog watchdog("the upload window");
         form.SetConfig(&Config);
-        form.OnError = [this](const QString &message) { Errors << message; };
+        form.SetOnError([this](const QString &message) { Errors << message; });
         form.SetHtmlDirButtonVisible(false);
         form.exec();
         return form.UploadSucceeded();
@@ -272,7 +409,7 @@ TEST_P(FtpWindow, UploadsTheQueuedFilesIntoTheirFolderAndCloses)
     EXPECT_EQ(Remote("www/a.html"), "<p>a.html</p>\n");
     EXPECT_EQ(Remote("www/b.html"), "<p>b.html</p>\n");
     EXPECT_EQ(Remote("www/c.html"), "<p>c.html</p>\n");
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = LogText(form);
     EXPECT_TRUE(log.contains("a.htmlをアップロードしました。"));
     EXPECT_TRUE(log.contains("c.htmlをアップロードしました。"));
     EXPECT_FALSE(log.contains("secret"));
@@ -455,6 +592,59 @@ TEST_P(FtpWindow, UnattendedUploadOfAFileOnTheServerSendsNothing)
     EXPECT_EQ(Remote("www/two.html"), "live");
 }
 
+// A relative folder is entered once, from where the login leaves the
+// session: a second change into it would store into www/www.
+TEST_P(FtpWindow, UploadsIntoARelativeFolderOnce)
+{
+    ASSERT_TRUE(QDir(Root.path()).mkpath("www/www"));
+    TFormFtpDir form(Prompt);
+    form.AddUploadFile("www", LocalFile("a.html", "a"), "a.html");
+    form.AddUploadFile("www", LocalFile("b.html", "b"), "b.html");
+    EXPECT_TRUE(RunUpload(form));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    EXPECT_EQ(QDir(Root.filePath("www")).entryList(QDir::Files, QDir::Name), QStringList({"a.html", "b.html"}));
+    EXPECT_TRUE(QDir(Root.filePath("www/www")).isEmpty());
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^STOR")).size(), 2);
+}
+
+// A listing whose lines the window cannot read says nothing about what is
+// missing: the server is asked, and a file it cannot vouch for is asked
+// about too.
+TEST_P(FtpWindow, AnUnreadableListingAsksAboutTheFilesTheServerNames)
+{
+    struct Case
+    {
+        bool refuseNames;
+        QStringList questions;
+    };
+    const Case cases[] = {
+        {false, {"one.htmlは既に存在します。\n上書きしますか？"}},
+        {true,
+         {"one.htmlがFTPサーバーに既に存在するかどうか確かめられませんでした。\n存在する場合、上書きしますか？",
+          "two.htmlがFTPサーバーに既に存在するかどうか確かめられませんでした。\n存在する場合、上書きしますか？"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refuseNames);
+        QFile::remove(Root.filePath("www/two.html"));
+        RemoteFile("www/one.html", "old");
+        TestSupport::TFtpServerQuirks quirks;
+        quirks.Listing = "bare";
+        quirks.RefuseNameList = c.refuseNames;
+        UseServer(quirks);
+        Prompt.Shown.clear();
+        Prompt.Answers = {IPrompt::TAnswer::No, IPrompt::TAnswer::No};
+        TFormFtpDir form(Prompt);
+        form.AddUploadFile("/www", LocalFile("one.html", "new"), "one.html");
+        form.AddUploadFile("/www", LocalFile("two.html", "new"), "two.html");
+        EXPECT_TRUE(RunUpload(form));
+        EXPECT_EQ(Prompt.Texts(TKind::Question), c.questions);
+        EXPECT_EQ(Remote("www/one.html"), "old");
+        EXPECT_EQ(Remote("www/two.html"), c.refuseNames ? "<missing>" : "new");
+        EXPECT_EQ(Server->Commands().filter(QRegularExpression("^NLST")).size(), 1);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join("|").toStdString();
+    }
+}
+
 TEST_P(FtpWindow, NamesWithLineBreaksAreNeverSent)
 {
     RemoteFile("www/keep.html", "keep");
@@ -503,7 +693,7 @@ TEST_P(FtpWindow, AWrongPasswordOrPortReportsOneConnectErrorAndCloses)
         EXPECT_TRUE(Errors[0].startsWith("FTPサーバーに接続できませんでした。\n")) << Errors[0].toStdString();
         EXPECT_FALSE(Errors[0].contains("secret"));
         EXPECT_FALSE(form.isVisible());
-        EXPECT_FALSE(form.MemoLog->toPlainText().contains("secret"));
+        EXPECT_FALSE(LogText(form).contains("secret"));
     }
     EXPECT_EQ(Remote("www/a.html"), "<missing>");
     EXPECT_FALSE(Server->Commands().join("\n").contains("ret"));
@@ -517,8 +707,8 @@ TEST_P(FtpWindow, ClosingDuringAnUploadEndsWithoutHanging)
     TFormFtpDir form(Prompt);
     for (int i = 0; i < 4; ++i)
         form.AddUploadFile("/www", LocalFile(QString("big%1.html").arg(i), big), QString("big%1.html").arg(i));
-    QObject::connect(form.MemoLog, &QPlainTextEdit::textChanged, &form, [&form] {
-        if (form.MemoLog->toPlainText().contains("ログインしました。"))
+    QObject::connect(Part<QPlainTextEdit>(form, "MemoLog"), &QPlainTextEdit::textChanged, &form, [&form] {
+        if (LogText(form).contains("ログインしました。"))
             QTimer::singleShot(0, &form, [&form] { form.close(); });
     });
     const bool succeeded = RunUpload(form);
@@ -550,58 +740,54 @@ TEST_P(FtpWindow, BrowsesFoldersKeepsHistoryAndSetsTheHtmlFolderOnYes)
     RemoteFile("index.html", "i");
     TFormFtpDir form(Prompt);
     form.SetConfig(&Config);
-    form.OnError = [this](const QString &message) { Errors << message; };
+    form.SetOnError([this](const QString &message) { Errors << message; });
     form.show();
     WaitIdle(form);
-    EXPECT_TRUE(form.ActionDirMoveUp->isEnabled());
-    EXPECT_TRUE(form.ActionDirHtml->isEnabled());
-    EXPECT_EQ(Names(form.GetItems()), QStringList({"other", "www", "index.html"}));
-    ASSERT_EQ(form.ListView1->topLevelItemCount(), 3);
-    EXPECT_EQ(form.ListView1->topLevelItem(0)->text(2), "<DIR>");
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/");
+    EXPECT_TRUE(Part<QAction>(form, "ActionDirMoveUp")->isEnabled());
+    EXPECT_TRUE(Part<QAction>(form, "ActionDirHtml")->isEnabled());
+    EXPECT_EQ(Rows(form), QStringList({"other", "www", "index.html"}));
+    EXPECT_EQ(List(form)->topLevelItem(0)->text(2), "<DIR>");
+    EXPECT_EQ(Folders(form)->currentText(), "/");
 
     const auto enter = [&](const QString &name) {
-        const QStringList names = Names(form.GetItems());
-        const qsizetype row = names.indexOf(name);
+        const qsizetype row = Rows(form).indexOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
-        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(static_cast<int>(row)));
-        form.ListView1DblClick();
+        DoubleClickRow(form, static_cast<int>(row));
         WaitIdle(form);
     };
     enter("www");
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
-    EXPECT_EQ(Names(form.GetItems()), QStringList({"sub"}));
-    form.ActionDirMoveUpExecute();
+    EXPECT_EQ(Folders(form)->currentText(), "/www");
+    EXPECT_EQ(Rows(form), QStringList({"sub"}));
+    Trigger(form, "ActionDirMoveUp");
     WaitIdle(form);
     enter("other");
-    form.ActionDirMoveUpExecute();
+    Trigger(form, "ActionDirMoveUp");
     WaitIdle(form);
     QStringList history;
-    for (int i = 0; i < form.ComboBoxDir->count(); ++i)
-        history << form.ComboBoxDir->itemText(i);
+    for (int i = 0; i < Folders(form)->count(); ++i)
+        history << Folders(form)->itemText(i);
     EXPECT_EQ(history, QStringList({"/www", "/other", "/"}));
-    EXPECT_EQ(form.ComboBoxDir->currentIndex(), 2);
+    EXPECT_EQ(Folders(form)->currentIndex(), 2);
 
-    // Double-clicking a file or nothing sends nothing.
+    // Double-clicking a file or below the rows sends nothing.
     const int cwdBefore = static_cast<int>(Server->Commands().filter(QRegularExpression("^(CWD|CDUP)")).size());
-    form.ListView1->clearSelection();
-    form.ListView1DblClick();
+    DoubleClick(List(form), QPoint(10, List(form)->viewport()->height() - 3));
     enter("index.html");
     // Choosing the current folder in the history changes nothing.
-    form.ComboBoxDirChange(2);
+    ChooseFolder(form, 2);
     WaitIdle(form);
     EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(CWD|CDUP)")).size(), cwdBefore);
 
-    form.ComboBoxDirChange(0);
+    ChooseFolder(form, 0);
     WaitIdle(form);
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_EQ(Folders(form)->currentText(), "/www");
 
     Prompt.Answers = {IPrompt::TAnswer::No, IPrompt::TAnswer::Yes};
     Config.FDirHtml = "/before";
-    form.ActionDirHtmlExecute();
+    Trigger(form, "ActionDirHtml");
     WaitIdle(form);
     EXPECT_EQ(Config.FDirHtml, "/before");
-    form.ActionDirHtmlExecute();
+    Trigger(form, "ActionDirHtml");
     WaitIdle(form);
     EXPECT_EQ(Config.FDirHtml, "/www");
     EXPECT_EQ(Prompt.Texts(TKind::Question).value(1), "/wwwをHTMLフォルダーに設定します。よろしいですか？");
@@ -618,22 +804,20 @@ TEST_P(FtpWindow, AFolderGoneFromTheServerReportsTheRefusalAndTheWindowStaysUsab
 {
     TFormFtpDir form(Prompt);
     form.SetConfig(&Config);
-    form.OnError = [this](const QString &message) { Errors << message; };
+    form.SetOnError([this](const QString &message) { Errors << message; });
     form.show();
     WaitIdle(form);
-    ASSERT_EQ(Names(form.GetItems()), QStringList({"other", "www"}));
+    ASSERT_EQ(Rows(form), QStringList({"other", "www"}));
     ASSERT_TRUE(QDir(Root.filePath("other")).removeRecursively());
-    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
-    form.ListView1DblClick();
+    DoubleClickRow(form, 0);
     WaitIdle(form);
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors[0].contains("550")) << Errors[0].toStdString();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/");
-    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
-    form.ListView1DblClick();
+    EXPECT_EQ(Folders(form)->currentText(), "/");
+    DoubleClickRow(form, 1);
     WaitIdle(form);
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_EQ(Folders(form)->currentText(), "/www");
 }
 
 // One request at a time runs on the connection; the controls say so.
@@ -641,26 +825,26 @@ TEST_P(FtpWindow, TheControlsFollowTheWorkersState)
 {
     TFormFtpDir form(Prompt);
     form.SetConfig(&Config);
-    form.OnError = [this](const QString &message) { Errors << message; };
+    form.SetOnError([this](const QString &message) { Errors << message; });
     EXPECT_EQ(form.State(), TFtpDirState::NotStarted);
-    EXPECT_FALSE(form.ActionDirMoveUp->isEnabled());
+    EXPECT_FALSE(Part<QAction>(form, "ActionDirMoveUp")->isEnabled());
     form.show();
     WaitIdle(form);
     const auto enabled = [&form] {
-        return QList<bool>{form.ActionDirMoveUp->isEnabled(), form.ActionDirHtml->isEnabled(),
-                           form.ComboBoxDir->isEnabled(), form.ListView1->isEnabled()};
+        return QList<bool>{Part<QAction>(form, "ActionDirMoveUp")->isEnabled(),
+                           Part<QAction>(form, "ActionDirHtml")->isEnabled(), Folders(form)->isEnabled(),
+                           List(form)->isEnabled()};
     };
     EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
 
-    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1)); // www
-    form.ListView1DblClick();
+    DoubleClickRow(form, 1); // www
     EXPECT_EQ(form.State(), TFtpDirState::Busy);
     EXPECT_EQ(enabled(), QList<bool>({false, false, false, false}));
-    // Refused while the first runs: nothing more reaches the server.
-    form.ActionDirMoveUpExecute();
-    form.ComboBoxDirChange(0);
+    // Out of reach while the first runs: nothing more reaches the server.
+    Trigger(form, "ActionDirMoveUp");
+    QTest::keyClick(Folders(form), Qt::Key_Home);
     WaitIdle(form);
-    EXPECT_EQ(form.ComboBoxDir->currentText(), "/www");
+    EXPECT_EQ(Folders(form)->currentText(), "/www");
     EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^CDUP")).isEmpty());
     EXPECT_EQ(enabled(), QList<bool>({true, true, true, true}));
 
@@ -693,8 +877,8 @@ TEST_P(FtpWindow, DestroyingTheWindowEndsItsWorkWithoutHanging)
             form->AddUploadFile("/www", LocalFile("big1.html", big), "big1.html");
             // Destroyed while the worker is at work, possibly waiting for a
             // report of its own.
-            QObject::connect(form->MemoLog, &QPlainTextEdit::textChanged, form.get(), [&form] {
-                if (form->MemoLog->toPlainText().contains("ログインしました。"))
+            QObject::connect(Part<QPlainTextEdit>(*form, "MemoLog"), &QPlainTextEdit::textChanged, form.get(), [&form] {
+                if (LogText(*form).contains("ログインしました。"))
                     QTimer::singleShot(0, [&form] { form.reset(); });
             });
         }
@@ -713,17 +897,17 @@ TEST_P(FtpWindow, DestroyingTheWindowEndsItsWorkWithoutHanging)
 
 TEST_P(FtpWindow, SortingByAColumnSendsNothing)
 {
-    RemoteFile("b.txt", "12345");
-    RemoteFile("a.txt", "1");
+    RemoteFile("b.txt", "1");
+    RemoteFile("a.txt", "12345");
     TFormFtpDir form(Prompt);
     form.SetConfig(&Config);
     form.show();
     WaitIdle(form);
+    EXPECT_EQ(Rows(form), QStringList({"other", "www", "a.txt", "b.txt"}));
     const qsizetype sent = Server->Commands().size();
-    form.ListView1ColumnClick(2);
-    EXPECT_EQ(Names(form.GetItems()),
-              QStringList({"other", "www", "a.txt", "b.txt"}).mid(0, 2) + QStringList({"a.txt", "b.txt"}));
-    EXPECT_EQ(form.ListView1->topLevelItem(3)->text(0), "b.txt");
+    ClickColumn(form, 2);
+    // Folders keep their place; files go by size.
+    EXPECT_EQ(Rows(form).mid(2), QStringList({"b.txt", "a.txt"}));
     EXPECT_EQ(Server->Commands().size(), sent);
 }
 

@@ -20,7 +20,8 @@ protected:
     {
         ProgramRunTest::SetUp();
         ASSERT_TRUE(Root.isValid());
-        ASSERT_TRUE(FtpServer.Start()) << FtpServer.Error().toStdString();
+        FtpServer = std::make_unique<TestSupport::TFtpServer>(Root.path(), User, Password, Quirks);
+        ASSERT_TRUE(FtpServer->Start()) << FtpServer->Error().toStdString();
     }
 
     // The project's FTP settings for the server, in use, its pages going to
@@ -30,17 +31,33 @@ protected:
         Ftp::TFtpConfig &ftp = project.FtpConfig;
         ftp.FIsUse = true;
         ftp.FHost = QStringLiteral("127.0.0.1");
-        ftp.FPort = FtpServer.Port();
+        ftp.FPort = FtpServer->Port();
         ftp.FUser = User;
         ftp.FPassword = Password;
         ftp.FDirHtml = QStringLiteral("/");
         ftp.FPassive = true;
     }
 
+    // A project of five product reviews, one per page (review1.html to
+    // review5.html), uploading them and asking before overwriting.
+    QString SaveFivePageProject()
+    {
+        const QByteArray productPath = "/item/1/213310_10000123/1.1/";
+        server.SetPage(productPath, Page("product_review_p1.html"));
+        server.SetPage("/item/1/213310_10000123/2.1/", Page("product_review_p2.html"));
+        return SaveProject(productPath, [&](TProject &p) {
+            p.ReviewType = TReviewType::Product;
+            p.SetReviewCount(TReviewType::Product, 1);
+            UseFtpServer(p);
+            p.FtpConfig.FIsOverride = true;
+        });
+    }
+
     const QString User = QStringLiteral("shop");
     const QString Password = QStringLiteral("pw-for-tests");
+    TestSupport::TFtpServerQuirks Quirks; // a derived fixture's constructor may set them
     QTemporaryDir Root;
-    TestSupport::TFtpServer FtpServer{Root.path(), User, Password};
+    std::unique_ptr<TestSupport::TFtpServer> FtpServer;
 };
 
 // Upload without an HTML folder: the pages go through a temporary folder,
@@ -56,7 +73,7 @@ TEST_F(ProgramUploadTest, UploadsThroughATemporaryFolder)
     });
 
     const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"),
-                                 QStringLiteral("--ftp-port=%1").arg(FtpServer.Port()), QStringLiteral("--ftp-pasv=1"),
+                                 QStringLiteral("--ftp-port=%1").arg(FtpServer->Port()), QStringLiteral("--ftp-pasv=1"),
                                  QStringLiteral("--ftp-password=") + Password});
 
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
@@ -107,8 +124,8 @@ TEST_F(ProgramUploadTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
               QStringList({"review1.html", "review2.html", "review3.html", "review4.html", "review5.html"}));
     EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
     EXPECT_EQ(FolderBytes(Root.path()), before);
-    EXPECT_TRUE(FtpServer.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR)"))).isEmpty())
-        << FtpServer.Commands().join(u'\n').toStdString();
+    EXPECT_TRUE(FtpServer->Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR)"))).isEmpty())
+        << FtpServer->Commands().join(u'\n').toStdString();
     const QStringList lines = LogLines(log);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
@@ -117,8 +134,99 @@ TEST_F(ProgramUploadTest, UploadStopsAtAPageOnTheServerAndSaysWhich)
     const QStringList named = lines.filter(reason);
     ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(named[0].contains(QStringLiteral("--ftp-overwrite=0")));
+    // The root folder and the name join with one slash.
+    EXPECT_FALSE(named[0].contains(QStringLiteral("//review3.html"))) << named[0].toStdString();
     EXPECT_TRUE(run.Output.contains(reason.toUtf8())) << run.Output.constData();
     EXPECT_FALSE(run.Output.contains("question")) << run.Output.constData();
+}
+
+// A server whose listing lines the program cannot read.
+struct TListingCase
+{
+    const char *Listing;
+    bool RefuseNames;   // NLST refused too
+    const char *Reason; // where the run stopped, and why
+};
+
+void PrintTo(const TListingCase &c, std::ostream *out)
+{
+    *out << c.Listing << (c.RefuseNames ? " without NLST" : "");
+}
+
+class ProgramUploadListingTest : public ProgramUploadTest, public ::testing::WithParamInterface<TListingCase>
+{
+protected:
+    ProgramUploadListingTest()
+    {
+        Quirks.Listing = QLatin1String(GetParam().Listing);
+        Quirks.RefuseNameList = GetParam().RefuseNames;
+    }
+};
+
+// A listing the program cannot read never says that a page is not there: the
+// server's bare names show the live pages, or, when it gives none, nothing
+// can be told; either way nobody can answer, and nothing is sent.
+TEST_P(ProgramUploadListingTest, AnUnreadableListingSendsNothingOverTheLivePages)
+{
+    WriteBytes(Root.filePath(QStringLiteral("review3.html")), "live page 3");
+    WriteBytes(Root.filePath(QStringLiteral("review4.html")), "live page 4");
+    const QMap<QString, QByteArray> before = FolderBytes(Root.path());
+    const QString project = SaveFivePageProject();
+    const QString log = Path(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    EXPECT_EQ(FolderBytes(Root.path()), before);
+    const QStringList commands = FtpServer->Commands();
+    EXPECT_TRUE(commands.contains(QStringLiteral("LIST"))) << commands.join(u'\n').toStdString();
+    EXPECT_TRUE(commands.filter(QRegularExpression(QStringLiteral("^(STOR|STOU|APPE|DELE|RNFR|RNTO|MKD)"))).isEmpty())
+        << commands.join(u'\n').toStdString();
+    const QStringList lines = LogLines(log);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(ResultLine.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+    const QString reason = QString::fromUtf8(GetParam().Reason);
+    EXPECT_EQ(lines.filter(reason).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.Output.contains(reason.toUtf8())) << run.Output.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListingForms, ProgramUploadListingTest,
+    ::testing::Values(TListingCase{"japanese", false, "/review3.html はFTPサーバーに既に存在します。"},
+                      TListingCase{"iso", false, "/review3.html はFTPサーバーに既に存在します。"},
+                      TListingCase{"mlsd", false, "/review3.html はFTPサーバーに既に存在します。"},
+                      TListingCase{"bare", false, "/review3.html はFTPサーバーに既に存在します。"},
+                      TListingCase{"bare", true,
+                                   "/review1.html がFTPサーバーに既に存在するかどうかを確かめられません"}),
+    [](const auto &info) { return std::string(info.param.Listing) + (info.param.RefuseNames ? "WithoutNames" : ""); });
+
+class ProgramUploadBareListingTest : public ProgramUploadTest
+{
+protected:
+    ProgramUploadBareListingTest() { Quirks.Listing = QStringLiteral("bare"); }
+};
+
+// Where the server's bare names show that no page is there, the upload goes
+// ahead and leaves the other files alone.
+TEST_F(ProgramUploadBareListingTest, PagesTheServerDoesNotNameAreSent)
+{
+    WriteBytes(Root.filePath(QStringLiteral("other.html")), "another page");
+    const QString project = SaveFivePageProject();
+    const QString log = Path(QStringLiteral("result.log"));
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    const QStringList lines = LogLines(log);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success "))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(
+        QDir(Root.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({"other.html", "review1.html", "review2.html", "review3.html", "review4.html", "review5.html"}));
+    EXPECT_EQ(TestSupport::ReadFileBytes(Root.filePath(QStringLiteral("other.html"))), QByteArray("another page"));
+    EXPECT_TRUE(FtpServer->Commands().contains(QStringLiteral("NLST")))
+        << FtpServer->Commands().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -634,8 +634,10 @@ TEST_F(ProgramRunTest, AFailedPageTaskReplacesNoEarlierOutput)
 
         EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
         earlier.ExpectUnchanged();
+        // The log's lock file stays for the next run's append.
         EXPECT_EQ(QDir(outputDir.path()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{QStringLiteral("result.log"), QStringLiteral("reviews.csv")}));
+                  (QStringList{QStringLiteral("result.log"), QStringLiteral("result.log.lock"),
+                               QStringLiteral("reviews.csv")}));
         const QStringList lines = LogLines(log);
         ASSERT_GE(lines.size(), 2);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error ")));

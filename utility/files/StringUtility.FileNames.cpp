@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "utility/files/StringUtility.Private.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace StringUtilityPrivate;
 
@@ -134,18 +139,37 @@ bool TFileUtils::SetFileTimeStamp(const QString &Path, TDateTime DateTime)
 
 int TFileUtils::GetFileEncodingFromBom(const QString &FileName)
 {
-    QFile file(FileName);
-    if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(ReadErrorText(FileName, file.errorString()));
-    QByteArray head = file.read(10);
-    head.resize(10, '\0');
+    // Read by the system's calls, which give the reason's number; a folder
+    // opens, and fails at the read.
+    const auto fail = [&](int error) { throw EFOpenError(ReadErrorText(FileName, SystemErrorText(error))); };
+    if (FileName.isEmpty())
+        fail(ENOENT);
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(errno);
+    QByteArray head(10, '\0');
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, static_cast<std::size_t>(head.size() - got));
+        if (n == 0)
+            break;
+        if (n > 0) {
+            got += n;
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            fail(error);
+        }
+    }
+    ::close(fd);
     return TUtility::CheckFileBom(RawByteString(head));
 }
 
 void TFileUtils::CreateDummyFile(const QString &FileName)
 {
     CheckPathForWriting(FileName);
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(CreateErrorText(FileName, file.errorString()));
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw EFCreateError(CreateErrorText(FileName, SystemErrorText(errno)));
+    ::close(fd);
 }

@@ -1,6 +1,7 @@
 #include "utility/files/StringUtility.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SystemErrorText.h"
 #include "utility/files/StringUtility.Private.h"
 #include "utility/system/Utility.Windows.h"
 
@@ -31,7 +32,7 @@ fs::path ToPath(const QString &Name)
 
 QString SystemMessage(int Error)
 {
-    return QString::fromLocal8Bit(std::strerror(Error));
+    return SystemErrorText(Error);
 }
 
 // The name without trailing delimiters ("/" stays "/").

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "utility/charset/EncodeDetect.h"
 #include "utility/files/StringUtility.Private.h"
 #include "utility/text/Utility.Common.h"
@@ -10,6 +11,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace StringUtilityPrivate {
 
@@ -59,10 +65,20 @@ bool TStringsEnumerator::MoveNext()
 
 TBigFileReader::TBigFileReader(const QString &FileName, int BufSize)
 {
-    // QFile opens without locking, so others may go on reading and writing the file.
-    auto file = std::make_unique<QFile>(FileName);
-    if (!file->open(QIODevice::ReadOnly))
-        throw EFOpenError(ReadErrorText(FileName, file->errorString()));
+    // Opened by the system's call, which gives the reason's number; without
+    // locking, so others may go on reading and writing the file.
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(ReadErrorText(FileName, SystemErrorText(errno)));
+    auto file = std::make_unique<QFile>();
+    struct stat status
+    {
+    };
+    const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (error != 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EFOpenError(ReadErrorText(FileName, error != 0 ? SystemErrorText(error) : file->errorString()));
+    }
     FStream = std::move(file);
     Init(BufSize);
 }
@@ -91,9 +107,15 @@ bool TBigFileReader::Read(char &C)
 {
     if (FReadSize == 0 || FPos >= FReadSize) {
         FBuffer.fill('\0');
+        errno = 0;
         const qint64 n = FStream->read(FBuffer.data(), FBufferSize);
-        if (n < 0)
-            throw EReadError(QStringLiteral("ストリーム読み込みエラー: %1").arg(FStream->errorString()));
+        if (n < 0) {
+            // A file's failed read leaves its error number; another stream
+            // has only its text.
+            const int error = errno;
+            throw EReadError(QStringLiteral("ストリーム読み込みエラー: %1")
+                                 .arg(error != 0 ? SystemErrorText(error) : FStream->errorString()));
+        }
         FReadSize = static_cast<int>(n);
         FPos = 0;
         if (FReadSize == 0)

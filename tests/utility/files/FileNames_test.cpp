@@ -1,4 +1,6 @@
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "support/TestSupport.h"
 #include "utility/files/StringUtility.h"
 
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using TestSupport::Hex;
 
@@ -126,7 +130,20 @@ TEST_F(FileNamesTest, GetFileEncodingFromBomReadsTheFirstBytes)
         WriteBytes(Path(c.name), c.bytes);
         EXPECT_EQ(TFileUtils::GetFileEncodingFromBom(Path(c.name)), c.codePage) << c.name;
     }
-    EXPECT_THROW(TFileUtils::GetFileEncodingFromBom(Path("missing")), EFOpenError);
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("folder"));
+    const struct
+    {
+        QString path;
+        int error;
+    } failures[] = {{Path("missing"), ENOENT}, {Path("folder"), EISDIR}, {QString(), ENOENT}};
+    for (const auto &f : failures) {
+        try {
+            TFileUtils::GetFileEncodingFromBom(f.path);
+            ADD_FAILURE() << "no error for " << f.path.toStdString();
+        } catch (const EFOpenError &e) {
+            EXPECT_EQ(e.Message(), ReadErrorText(f.path, SystemErrorText(f.error)));
+        }
+    }
 }
 
 TEST_F(FileNamesTest, CreateDummyFileCreatesOrEmpties)
@@ -143,7 +160,13 @@ TEST_F(FileNamesTest, CreateDummyFileCreatesOrEmpties)
     EXPECT_THROW(TFileUtils::CreateDummyFile(Path("no/such/folder.txt")), EDirectoryNotFoundException);
     EXPECT_THROW(TFileUtils::CreateDummyFile(""), EArgumentException);
     ASSERT_TRUE(QDir(FDir.path()).mkdir("folder"));
-    EXPECT_THROW(TFileUtils::CreateDummyFile(Path("folder")), EFCreateError);
+    try {
+        TFileUtils::CreateDummyFile(Path("folder"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError &e) {
+        EXPECT_TRUE(e.Message().endsWith(SystemErrorText(EISDIR))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(Path("folder"))) << e.Message().toStdString();
+    }
 }
 
 TEST(LongPathNameTest, PathsStayAsGiven)

@@ -1,4 +1,6 @@
 #include "platform/Exceptions.h"
+#include "platform/FileWriting.h"
+#include "platform/SystemErrorText.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "utility/files/StringUtility.h"
@@ -306,12 +308,17 @@ TEST(LoadArrayFromFile, ReadsABigFileThroughASmallBuffer)
 TEST(LoadArrayFromFile, UnreadableFileRaises)
 {
     QTemporaryDir dir;
-    for (const QString &path : {dir.filePath("none.txt"), dir.path()}) {
+    const struct
+    {
+        QString path;
+        int error;
+    } cases[] = {{dir.filePath("none.txt"), ENOENT}, {dir.path(), EISDIR}};
+    for (const auto &c : cases) {
         try {
-            TUtility::LoadArrayFromFile(path, 4);
-            ADD_FAILURE() << "no error for " << path.toStdString();
+            TUtility::LoadArrayFromFile(c.path, 4);
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const EFOpenError &e) {
-            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), ReadErrorText(c.path, SystemErrorText(c.error)));
         }
     }
 }

@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""pyftpdlib as `python3 -m pyftpdlib -w -D` runs it, with the quirks of
+other servers: LIST lines in another form, NLST refused, SIZE answered in
+text mode. Logs like the module does, so TFtpServer reads it the same way."""
+
+import argparse
+import logging
+import os
+import stat
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.log import config_logging
+from pyftpdlib.servers import FTPServer
+
+
+def list_line(form, name, st):
+    is_dir = stat.S_ISDIR(st.st_mode)
+    mode = stat.filemode(st.st_mode)
+    mtime = time.localtime(st.st_mtime)
+    if form == "japanese":
+        # ls -l under a Japanese locale
+        when = "%2d月 %2d %s" % (mtime.tm_mon, mtime.tm_mday, time.strftime("%H:%M", mtime))
+        return "%s 1 owner group %8d %s %s" % (mode, st.st_size, when, name)
+    if form == "iso":
+        # ls -l --time-style=long-iso
+        when = time.strftime("%Y-%m-%d %H:%M", mtime)
+        return "%s 1 owner group %8d %s %s" % (mode, st.st_size, when, name)
+    if form == "mlsd":
+        kind = "dir" if is_dir else "file"
+        when = time.strftime("%Y%m%d%H%M%S", time.gmtime(st.st_mtime))
+        return "type=%s;size=%d;modify=%s; %s" % (kind, st.st_size, when, name)
+    if form == "bare":
+        return name
+    raise ValueError(form)
+
+
+def make_filesystem(form):
+    class QuirkFS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            if form == "unix":
+                yield from AbstractedFS.format_list(self, basedir, listing, ignore_err)
+                return
+            if form == "japanese":
+                yield ("合計 %d\r\n" % len(listing)).encode("utf8")
+            for name in listing:
+                try:
+                    st = self.lstat(os.path.join(basedir, name))
+                except OSError:
+                    continue
+                yield (list_line(form, name, st) + "\r\n").encode("utf8")
+
+    return QuirkFS
+
+
+def make_handler(refuse_nlst, size_in_text_mode):
+    class QuirkHandler(FTPHandler):
+        def ftp_NLST(self, path):
+            if refuse_nlst:
+                self.respond("502 Command not implemented.")
+                return None
+            return FTPHandler.ftp_NLST(self, path)
+
+        def ftp_SIZE(self, path):
+            if not size_in_text_mode:
+                return FTPHandler.ftp_SIZE(self, path)
+            kept = self._current_type
+            self._current_type = "i"
+            try:
+                return FTPHandler.ftp_SIZE(self, path)
+            finally:
+                self._current_type = kept
+
+    return QuirkHandler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("-i", "--interface", default="127.0.0.1")
+    parser.add_argument("-p", "--port", type=int, required=True)
+    parser.add_argument("-d", "--directory", required=True)
+    parser.add_argument("-u", "--username", required=True)
+    parser.add_argument("-P", "--password", required=True)
+    parser.add_argument("--listing", default="unix", choices=["unix", "japanese", "iso", "mlsd", "bare"])
+    parser.add_argument("--refuse-nlst", action="store_true")
+    parser.add_argument("--size-in-text-mode", action="store_true")
+    options = parser.parse_args()
+
+    config_logging(level=logging.DEBUG)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(options.username, options.password, options.directory, perm="elradfmwMT")
+    handler = make_handler(options.refuse_nlst, options.size_in_text_mode)
+    handler.authorizer = authorizer
+    handler.abstracted_fs = make_filesystem(options.listing)
+    server = FTPServer((options.interface, options.port), handler)
+    try:
+        server.serve_forever()
+    finally:
+        server.close_all()
+
+
+if __name__ == "__main__":
+    main()

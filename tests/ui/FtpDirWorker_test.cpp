@@ -1,0 +1,250 @@
+// The FTP window's worker driven through a view of the test's own, against a
+// real server.
+#include "TWatchdog.h"
+#include "support/FtpServer.h"
+
+#include "ui/TFtpDirWorker.h"
+#include "utility/ftp/FTP.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::TFtpServer;
+using TestSupport::TFtpServerQuirks;
+
+// Records what the worker reports, notes every report that does not come on
+// the window's thread, and answers the overwrite question from a script.
+class TFakeView final : public IFtpDirView
+{
+public:
+    void AddLog(const QString &line) override { Record(QStringLiteral("log ") + line); }
+    void ReportError(const QString &message) override { Record(QStringLiteral("error ") + message); }
+    void ShowListing(const QString &path, const std::vector<TFtpItem> &items) override
+    {
+        QStringList names;
+        for (const TFtpItem &item : items)
+            names << item.Name;
+        Record(QStringLiteral("listing %1: %2").arg(path, names.join(u',')));
+    }
+    bool AskName(QString &) override
+    {
+        Record(QStringLiteral("name?"));
+        return false;
+    }
+    IPrompt::TAnswer AskOverwrite(const QString &name, bool known) override
+    {
+        Record(QStringLiteral("overwrite %1 %2").arg(name, known ? "known" : "unknown"));
+        return Answer;
+    }
+    void StepEnded(const TFtpStepEnd &end) override
+    {
+        Record(QStringLiteral("end"));
+        Ends.push_back(end);
+    }
+    void StateChanged(TFtpDirState state) override
+    {
+        Record(QStringLiteral("state"));
+        States.push_back(state);
+    }
+
+    // The calls of one kind, in order.
+    QStringList Calls(const QString &kind) const
+    {
+        return FCalls.filter(QRegularExpression(QStringLiteral("^") + kind + QStringLiteral(" ")));
+    }
+
+    IPrompt::TAnswer Answer = IPrompt::TAnswer::No;
+    std::vector<TFtpStepEnd> Ends;
+    std::vector<TFtpDirState> States;
+    int OffThread = 0;
+
+private:
+    void Record(const QString &call)
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++OffThread;
+        FCalls << call;
+    }
+
+    QStringList FCalls;
+};
+
+class FtpDirWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid() && Local.isValid());
+        ASSERT_TRUE(QDir(Root.path()).mkpath("www"));
+    }
+
+    void StartServer(const TFtpServerQuirks &quirks = {})
+    {
+        Server = std::make_unique<TFtpServer>(Root.path(), "user", "secret", quirks);
+        ASSERT_TRUE(Server->Start()) << Server->Error().toStdString();
+        Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", Server->Port(), true, true);
+    }
+
+    QString LocalFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = Local.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    void RemoteFile(const QString &relative, const QByteArray &content)
+    {
+        QFile file(Root.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray Remote(const QString &relative) const
+    {
+        QFile file(Root.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    qsizetype Sent(const char *command) const
+    {
+        return Server->Commands().filter(QRegularExpression(QStringLiteral("^") + QLatin1String(command))).size();
+    }
+
+    static void WaitFor(const TFtpDirWorker &worker, TFtpDirState state)
+    {
+        TWatchdog watchdog("the FTP worker");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return worker.State() == state; }, 60000));
+    }
+
+    QTemporaryDir Root;
+    QTemporaryDir Local;
+    std::unique_ptr<TFtpServer> Server;
+    Ftp::TFtpConfig Config;
+    TFakeView View;
+};
+
+// Every report reaches the view on the window's thread, in the order of the
+// states; a request while another runs is refused and sends nothing.
+TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
+{
+    StartServer();
+    RemoteFile("www/old.html", "old");
+    {
+        TFtpDirWorker worker(View);
+        worker.Start(Config, {});
+        WaitFor(worker, TFtpDirState::Idle);
+        EXPECT_EQ(View.Calls("listing"), QStringList({"listing /: www"}));
+        ASSERT_TRUE(worker.EnterDir("www"));
+        EXPECT_EQ(worker.State(), TFtpDirState::Busy);
+        EXPECT_FALSE(worker.MoveUp());
+        EXPECT_FALSE(worker.GoToDir("/"));
+        EXPECT_FALSE(worker.ReadCurrentDir());
+        WaitFor(worker, TFtpDirState::Idle);
+        EXPECT_EQ(View.Calls("listing").value(1), "listing /www: old.html");
+        worker.Close();
+        WaitFor(worker, TFtpDirState::Closed);
+    }
+    using S = TFtpDirState;
+    EXPECT_EQ(View.States, std::vector<S>({S::Starting, S::Idle, S::Busy, S::Idle, S::Closing, S::Closed}));
+    EXPECT_EQ(Sent("CDUP"), 0);
+    EXPECT_EQ(Sent("CWD"), 1);
+    EXPECT_TRUE(View.Calls("log").contains("log ログインしました。"));
+
+    View.Answer = IPrompt::TAnswer::Yes;
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("old.html", "new"), "old.html"}, {"/www", LocalFile("b.html", "b"), "b.html"}};
+    {
+        TFtpDirWorker worker(View);
+        worker.Start(Config, job);
+        WaitFor(worker, TFtpDirState::Closed);
+    }
+    EXPECT_EQ(View.Calls("overwrite"), QStringList({"overwrite old.html known"}));
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    ASSERT_FALSE(View.Ends.empty());
+    EXPECT_TRUE(View.Ends.back().Finished);
+    EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+    EXPECT_TRUE(View.Calls("log").contains("log b.htmlをアップロードしました。"));
+    EXPECT_EQ(Remote("www/old.html"), "new");
+    EXPECT_EQ(View.OffThread, 0);
+}
+
+// A name missing from a listing that could not be read whole may still be on
+// the server: SIZE, then the bare names of its folder (read once) decide, and
+// a file that neither vouches for counts as there. A listing read whole, or
+// no question to ask, sends neither.
+TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
+{
+    struct Case
+    {
+        const char *what;
+        QString listing;
+        bool refuseNames;
+        bool sizeInTextMode;
+        bool askOverwrite;
+        QStringList questions;
+        int sizes, nameLists; // commands sent
+    };
+    const QString one = "overwrite one.html known", three = "overwrite three.html known";
+    const Case cases[] = {
+        {"read whole", "unix", true, false, true, {one, three}, 0, 0},
+        {"names", "bare", false, false, true, {one, three}, 3, 2},
+        {"no answer",
+         "bare",
+         true,
+         false,
+         true,
+         {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown"},
+         3,
+         2},
+        {"size", "bare", true, true, true, {one, "overwrite two.html unknown", three}, 3, 1},
+        {"no question", "bare", true, false, false, {}, 0, 0},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // one.html and three.html are on the server, each in its folder;
+        // two.html is not. The session ends the listings in the second.
+        QFile::remove(Root.filePath("www/two.html"));
+        RemoteFile("www/one.html", "old");
+        RemoteFile("other/three.html", "old");
+        TFtpServerQuirks quirks;
+        quirks.Listing = c.listing;
+        quirks.RefuseNameList = c.refuseNames;
+        quirks.SizeInTextMode = c.sizeInTextMode;
+        StartServer(quirks);
+        Config.FIsOverride = c.askOverwrite;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                     {"/www", LocalFile("two.html", "new"), "two.html"},
+                     {"/other", LocalFile("three.html", "new"), "three.html"}};
+        {
+            TFtpDirWorker worker(View);
+            worker.Start(Config, job);
+            WaitFor(worker, TFtpDirState::Closed);
+        }
+        EXPECT_EQ(View.Calls("overwrite"), c.questions);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        EXPECT_EQ(Sent("SIZE"), c.sizes);
+        EXPECT_EQ(Sent("NLST"), c.nameLists);
+        // Every question answered No: only what was found absent is sent.
+        const QByteArray kept = c.askOverwrite ? "old" : "new";
+        EXPECT_EQ(Remote("www/one.html"), kept);
+        EXPECT_EQ(Remote("other/three.html"), kept);
+        EXPECT_EQ(Remote("www/two.html"), c.questions.size() == 3 ? "<missing>" : "new");
+        EXPECT_EQ(View.OffThread, 0);
+    }
+}
+
+} // namespace
