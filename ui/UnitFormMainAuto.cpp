@@ -27,6 +27,16 @@
 
 using FormMainControls::SetIndexQuietly;
 
+namespace {
+
+QString StopMessage(int signal)
+{
+    return QStringLiteral("終了を求めるシグナル（%1）を受け取ったため、実行を中止しました。")
+        .arg(TStopSignals::Name(signal));
+}
+
+} // namespace
+
 void TFormMain::OnFirstIdle()
 {
     if (FFirstIdleDone)
@@ -169,8 +179,8 @@ void TFormMain::FinishAutoRun()
     ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
     bool result = false;
     // What arrived before a failure or a stop is not the whole: it must not
-    // replace the files of an earlier, complete run.
-    // A stop is told as the run ends.
+    // replace the files of an earlier, complete run. A stop is told as the
+    // run ends.
     if (StopSignal() == 0) {
         if (FAutoDownloadFailed)
             ShowWarning(
@@ -186,11 +196,9 @@ void TFormMain::FinishAutoRun()
 void TFormMain::EndAutoRun(const TAutoFile &options, bool result)
 {
     const int stop = StopSignal();
-    QString stopMessage;
+    const QString stopMessage = stop != 0 ? StopMessage(stop) : QString();
     if (stop != 0) {
         result = false;
-        stopMessage = QStringLiteral("終了を求めるシグナル（%1）を受け取ったため、実行を中止しました。")
-                          .arg(TStopSignals::Name(stop));
         // A scheduler mails the output; no box may hold up a stopped run.
         THeadlessPrompt().ShowWarning(this, stopMessage);
     }
