@@ -1,12 +1,12 @@
 #include "ui/TStopSignals.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SystemErrorText.h"
 
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
@@ -37,8 +37,8 @@ const TPipe &WakePipe()
     std::call_once(made, [] {
         int fds[2];
         if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-            throw Exception(QStringLiteral("終了の合図を受け取る準備ができません: ") +
-                            QString::fromLocal8Bit(std::strerror(errno)));
+            throw Exception(QStringLiteral("終了を求めるシグナルを受け取る準備ができません: ") +
+                            SystemErrorText(errno));
         pipe = {fds[0], fds[1]};
     });
     return pipe;
