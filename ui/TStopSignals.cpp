@@ -72,7 +72,7 @@ void Drain(int fd)
 TStopSignals::TStopSignals(QObject *parent) : QObject(parent)
 {
     if (Watching.exchange(true))
-        throw Exception(QStringLiteral("終了の合図を受け取る準備が二重に行われました。"));
+        throw Exception(QStringLiteral("終了を求めるシグナルを受け取る準備が二重に行われました。"));
     try {
         const TPipe &pipe = WakePipe();
         Drain(pipe.Read);
