@@ -198,15 +198,6 @@ QString Attempt(CURL *curl, TTransfer &transfer, char *errorBuffer)
 
 } // namespace
 
-std::chrono::milliseconds TDownloadControl::ConfiguredTimeLimit()
-{
-    bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("VELLIQUA_REQUEST_TIME_LIMIT", &ok);
-    if (ok && seconds > 0)
-        return std::chrono::seconds(seconds);
-    return DefaultTimeLimit;
-}
-
 QString TReviewPageDownloader::Download(const QString &url, const TProxyServerConfig *proxy,
                                         const TDownloadControl &control)
 {

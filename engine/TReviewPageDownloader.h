@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/RawByteString.h"
+#include "utility/net/RequestTimeLimit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,12 +34,10 @@ private:
 struct TDownloadControl
 {
     // However slowly a server sends, one attempt ends after this long and
-    // fails with a message that names the limit.
-    static constexpr std::chrono::minutes DefaultTimeLimit{3};
-    // The limit a run uses: DefaultTimeLimit, or the whole seconds that
-    // VELLIQUA_REQUEST_TIME_LIMIT gives, so that tests of the whole program
-    // need not wait minutes for a server that trickles.
-    static std::chrono::milliseconds ConfiguredTimeLimit();
+    // fails with a message that names the limit. The FTP session shares it.
+    static constexpr std::chrono::minutes DefaultTimeLimit = Net::DefaultRequestTimeLimit;
+    // The limit a run uses (Net::ConfiguredRequestTimeLimit).
+    static std::chrono::milliseconds ConfiguredTimeLimit() { return Net::ConfiguredRequestTimeLimit(); }
 
     std::function<bool()> IsCancelled;
     const ISystemProxyResolver *ProxyResolver = nullptr;

@@ -11,12 +11,20 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Timestamp.h>
+
+#include <QCoreApplication>
 #include <QFile>
 
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace Ftp {
 
@@ -44,6 +52,19 @@ void ShutDown(Poco::Net::StreamSocket &socket)
     } catch (...) {
         // Already closed by the peer or by the session: nothing to end.
     }
+}
+
+// Ends a transfer we give up: closing it then resets the connection, so the
+// server drops what is still on its way and learns that the transfer failed
+// (an orderly end would tell it the file was whole).
+void CutTransfer(Poco::Net::StreamSocket &data)
+{
+    try {
+        if (data.impl()->initialized())
+            data.setLinger(true, 0);
+    } catch (...) {
+    }
+    ShutDown(data);
 }
 
 // After the last byte of an upload: the server ends the transfer by closing
@@ -123,18 +144,77 @@ QString PartlySentText(const QString &remoteName)
     return QStringLiteral("%1 の送信が途中で切れました。").arg(remoteName);
 }
 
-// The Poco session with what the interrupt needs: the data socket, and a way
-// to drop an aborted transfer's stream without Poco flushing it into a dead
+namespace {
+
+// How long one read or write of the connection may wait, and a connect.
+const Poco::Timespan IoTimeout(30, 0);
+// How long an interrupted or timed-out step may still use the control
+// connection to end its transfer and remove its temporary file.
+constexpr std::chrono::milliseconds ControlGrace{500};
+// Saying goodbye is brief: the window is closing.
+constexpr std::chrono::seconds GoodbyeLimit{5};
+// How often waits that Poco cannot cut short look at the step.
+const Poco::Timespan PollSlice(0, 100 * 1000);
+
+// A step's data connection was cut: what sends or waits gives up.
+struct TStepStopped
+{
+};
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The server's reply in a Poco failure, without the words Poco puts before
+// it ("Cannot change directory: 550 ..." gives "550 ...").
+QString ServerReply(const Poco::Net::FTPException &e)
+{
+    const std::string &message = e.message();
+    for (std::size_t at = message.find(": "); at != std::string::npos; at = message.find(": ", at + 1)) {
+        if (message.size() >= at + 5 && IsDigit(message[at + 2]) && IsDigit(message[at + 3]) &&
+            IsDigit(message[at + 4]))
+            return QString::fromStdString(message.substr(at + 2)).trimmed();
+    }
+    return PocoErrorText(e);
+}
+
+QString TimeLimitText(const QString &doing, std::chrono::milliseconds limit)
+{
+    return QStringLiteral("%1が制限時間（%2 秒）内に終わらなかったため、中止しました。")
+        .arg(doing)
+        .arg(std::chrono::ceil<std::chrono::seconds>(limit).count());
+}
+
+QString ParentPath(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString JoinPath(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+} // namespace
+
+// The Poco session with what the step needs: its data connection as soon as
+// it is open, a wait for an active connection that a stopped step cuts
+// short, and ways to end a transfer without Poco flushing into a dead
 // connection later.
 class TPocoSession final : public Poco::Net::FTPClientSession
 {
 public:
-    explicit TPocoSession(const Poco::Net::StreamSocket &control) : Poco::Net::FTPClientSession(control, true) {}
+    using TDataOpened = std::function<void(const Poco::Net::StreamSocket &data)>;
 
-    Poco::Net::StreamSocket DataSocket()
-    {
-        return _pDataStream ? TSocketHandle(_pDataStream->rdbuf()->socketImpl()) : Poco::Net::StreamSocket();
-    }
+    TPocoSession(const Poco::Net::StreamSocket &control, TDataOpened dataOpened, const std::atomic<bool> &stopped)
+        : Poco::Net::FTPClientSession(control, true), FDataOpened(std::move(dataOpened)), FStopped(stopped)
+    {}
 
     void DropDataStream()
     {
@@ -148,47 +228,411 @@ public:
         delete _pDataStream;
         _pDataStream = nullptr;
     }
+
+    // After a transfer was cut on our side: the server still ends it with a
+    // reply, which must be read for the next command to get its own.
+    void EndCutTransfer()
+    {
+        DropDataStream();
+        std::string response;
+        _pControlSocket->receiveStatusMessage(response);
+    }
+
+    int Command(const char *command, const QString &arg, QString &reply)
+    {
+        std::string response;
+        const int status = sendCommand(command, arg.toStdString(), response);
+        reply = QString::fromStdString(response).trimmed();
+        return status;
+    }
+
+protected:
+    Poco::Net::StreamSocket establishDataConnection(const std::string &command, const std::string &arg) override
+    {
+        Poco::Net::StreamSocket data =
+            getPassive() ? passiveDataConnection(command, arg) : ActiveDataConnection(command, arg);
+        FDataOpened(data);
+        return data;
+    }
+
+private:
+    // As Poco's own, but the wait for the server's connection looks at the
+    // step every slice.
+    Poco::Net::StreamSocket ActiveDataConnection(const std::string &command, const std::string &arg)
+    {
+        Poco::Net::ServerSocket server(Poco::Net::SocketAddress(_pControlSocket->address().host(), 0));
+        sendPortCommand(server.address());
+        std::string response;
+        const int status = sendCommand(command, arg, response);
+        if (!isPositivePreliminary(status))
+            throw Poco::Net::FTPException(command + " command failed", response, status);
+        const Poco::Timestamp started;
+        while (!server.poll(PollSlice, Poco::Net::Socket::SELECT_READ)) {
+            if (FStopped)
+                throw TStepStopped();
+            if (started.isElapsed(getTimeout().totalMicroseconds()))
+                throw Poco::Net::FTPException("The server has not initiated a data connection");
+        }
+        return server.acceptConnection();
+    }
+
+    TDataOpened FDataOpened;
+    const std::atomic<bool> &FStopped;
 };
 
-// The connection and the socket handles the interrupt shuts down from
-// another thread.
+struct TFtpSession::TStepText
+{
+    QString Doing;  // the step as a noun phrase, for the time limit
+    QString Failed; // the sentence that begins its failures
+};
+
+// The connection, what the session knows of the server, and the watchdog:
+// a thread that cuts the running step's connections at its deadline or at
+// an interrupt (the data connection at once, the control connection after a
+// grace), as Poco's own time-outs bound only each read.
 class TFtpSession::TImpl final
 {
 public:
+    using TClock = std::chrono::steady_clock;
+
+    TImpl(TLog log, std::chrono::milliseconds stepLimit)
+        : Log(std::move(log)), StepLimit(stepLimit), FWatchdog([this] { Watch(); })
+    {}
+
+    ~TImpl()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FQuit = true;
+        }
+        FWake.notify_all();
+        FWatchdog.join();
+    }
+
     TLog Log;
+    const std::chrono::milliseconds StepLimit;
     std::unique_ptr<TPocoSession> Poco;
+    QString Dir;                      // the current folder as far as known; empty when not
+    bool DirectStores = false;        // the server renames nothing: store directly
+    std::atomic<bool> Stopped{false}; // the running step was cut
 
-    std::mutex Mutex; // guards the two handles below
-    Poco::Net::StreamSocket Control;
-    Poco::Net::StreamSocket Data;
+    struct TEnd
+    {
+        bool Expired = false;
+    };
 
-    void SetSocket(Poco::Net::StreamSocket &slot, const Poco::Net::StreamSocket &socket)
+    // False when the session was interrupted: the step must not start.
+    // grace: how long the control connection outlives the deadline.
+    bool Begin(std::chrono::milliseconds limit, std::chrono::milliseconds grace, bool evenInterrupted = false)
     {
-        std::lock_guard lock(Mutex);
-        slot = socket;
+        std::lock_guard lock(FMutex);
+        if (FInterrupted && !evenInterrupted)
+            return false;
+        FRunning = true;
+        FExpired = false;
+        Stopped = false;
+        FDeadline = TClock::now() + limit;
+        FDeadlineGrace = grace;
+        FWake.notify_all();
+        return true;
     }
-    void ShutDownAll()
+
+    TEnd End()
     {
-        std::lock_guard lock(Mutex);
-        ShutDown(Control);
-        ShutDown(Data);
+        std::lock_guard lock(FMutex);
+        FRunning = false;
+        FDeadline.reset();
+        FCutControlAt.reset();
+        FData = Poco::Net::StreamSocket();
+        return {FExpired};
     }
+
+    void Interrupt()
+    {
+        std::lock_guard lock(FMutex);
+        FInterrupted = true;
+        if (FRunning)
+            StopStep(ControlGrace);
+    }
+
+    // True once the watchdog has cut the control connection.
+    bool ControlCut()
+    {
+        std::lock_guard lock(FMutex);
+        return FControlCut;
+    }
+
+    void SetControl(const Poco::Net::StreamSocket &socket)
+    {
+        std::lock_guard lock(FMutex);
+        FControl = socket;
+        FControlCut = false;
+    }
+
+    void SetData(const Poco::Net::StreamSocket &socket)
+    {
+        std::lock_guard lock(FMutex);
+        FData = socket;
+        // Opened after the cut: the transfer must not start.
+        if (Stopped)
+            CutTransfer(FData);
+    }
+
+    // The session closes the data connection to end a transfer; no second
+    // handle may keep it open.
+    void ForgetData()
+    {
+        std::lock_guard lock(FMutex);
+        FData = Poco::Net::StreamSocket();
+    }
+
+    TPocoSession &Session()
+    {
+        if (!Poco)
+            throw Exception(QStringLiteral("FTPサーバーに接続していません。"));
+        return *Poco;
+    }
+
+    // The folder in a sentence: "フォルダー /www " or "現在のフォルダー".
+    QString DirLabel() const
+    {
+        return Dir.isEmpty() ? QStringLiteral("現在のフォルダー") : QStringLiteral("フォルダー %1 ").arg(Dir);
+    }
+
+    QString RemotePath(const QString &name) const { return JoinPath(Dir, name); }
+
+    // Opens the control connection in slices, so that an interrupt or the
+    // time limit need not wait for the connect's own time-out.
+    void OpenControl(const TFtpConfig &config)
+    {
+        Poco::Net::StreamSocket socket;
+        try {
+            socket.connectNB(
+                Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)));
+            const Poco::Timestamp started;
+            while (!socket.poll(PollSlice, Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR)) {
+                if (Stopped)
+                    throw TStepStopped();
+                if (started.isElapsed(IoTimeout.totalMicroseconds()))
+                    throw Poco::TimeoutException();
+            }
+            if (const int error = socket.impl()->socketError())
+                throw Poco::Net::NetException(std::system_category().message(error));
+            socket.setBlocking(true);
+        } catch (const Poco::Exception &e) {
+            // One line: no server has said anything yet.
+            throw EFtpException(QStringLiteral("FTPサーバー %1（ポート %2）に接続できませんでした（%3）。")
+                                    .arg(config.FHost)
+                                    .arg(config.FPort)
+                                    .arg(PocoErrorText(e)));
+        }
+        SetControl(socket);
+        // Reads the server's greeting.
+        Poco = std::make_unique<TPocoSession>(
+            socket, [this](const Poco::Net::StreamSocket &data) { SetData(data); }, Stopped);
+        Poco->setTimeout(IoTimeout);
+    }
+
+    void LogIn(const TFtpConfig &config)
+    {
+        try {
+            Poco->login(config.FUser.toStdString(), config.FPassword.toStdString());
+        } catch (const Poco::Net::FTPException &e) {
+            const QString reply = ServerReply(e);
+            if (reply.startsWith(QLatin1String("530")))
+                throw EFtpReplyError(
+                    QStringLiteral("FTPサーバーがユーザー名「%1」またはパスワードを受け付けませんでした。")
+                        .arg(config.FUser) +
+                    u'\n' + reply);
+            throw;
+        }
+        Poco->setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
+        Poco->setPassive(config.FPassive);
+    }
+
+    std::string ReadListing(bool detailed)
+    {
+        std::istream &in = Session().beginList(std::string(), detailed);
+        std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+        ForgetData();
+        Poco->endList();
+        return text;
+    }
+
+    void Store(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    {
+        Session();
+        if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown))
+            return;
+        SendFile(file, localFile, remoteName, shown);
+        if (!DirectStores) {
+            DirectStores = true;
+            Log(QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを使わずに"
+                               "直接送信しました。この接続では以降のファイルも直接送信します。")
+                    .arg(shown));
+        }
+    }
+
+private:
+    // False when the server renames nothing; its temporary file is gone
+    // again, where the connection allows.
+    bool StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    {
+        const QString temporary = TemporaryName(remoteName);
+        try {
+            SendFile(file, localFile, temporary, shown);
+            if (RenameOver(temporary, remoteName))
+                return true;
+        } catch (...) {
+            RemoveQuietly(temporary);
+            throw;
+        }
+        RemoveQuietly(temporary);
+        return false;
+    }
+
+    void SendFile(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    {
+        file.seek(0);
+        std::ostream &out = Poco->beginUpload(remoteName.toStdString());
+        const TFileSendResult sent = SendFileData(file, out, Poco->getTimeout(), &Stopped);
+        ForgetData();
+        if (Stopped) {
+            Poco->EndCutTransfer();
+            throw TStepStopped();
+        }
+        if (!sent.ReadError.isEmpty()) {
+            try {
+                Poco->endUpload();
+            } catch (const Poco::Exception &) {
+                // The file could not be read: that is the failure to report.
+            }
+            throw EInOutError(ReadErrorText(localFile, sent.ReadError));
+        }
+        Poco->endUpload();
+        if (sent.Cut)
+            throw EInOutError(PartlySentText(shown));
+    }
+
+    enum class TRenamed
+    {
+        Done,
+        FromRefused, // the server renames nothing, or not this file
+        ToRefused,   // it would not take the new name
+    };
+
+    // False when the server renames nothing.
+    bool RenameOver(const QString &from, const QString &to)
+    {
+        const TRenamed renamed = Rename(from, to);
+        if (renamed != TRenamed::ToRefused)
+            return renamed == TRenamed::Done;
+        // Some servers refuse to rename over an existing file.
+        QString reply;
+        if (Command("DELE", to, reply) / 100 != 2)
+            return false;
+        return Rename(from, to) == TRenamed::Done;
+    }
+
+    // Raises on a reply that says "not now" rather than "no".
+    TRenamed Rename(const QString &from, const QString &to)
+    {
+        QString reply;
+        const int status = Command("RNFR", from, reply);
+        if (status / 100 == 5)
+            return TRenamed::FromRefused;
+        if (status / 100 != 3)
+            throw Poco::Net::FTPException("Cannot rename", reply.toStdString(), status);
+        const int renamed = Command("RNTO", to, reply);
+        if (renamed / 100 == 5)
+            return TRenamed::ToRefused;
+        if (renamed / 100 != 2)
+            throw Poco::Net::FTPException("Cannot rename", reply.toStdString(), renamed);
+        return TRenamed::Done;
+    }
+
+    void RemoveQuietly(const QString &name)
+    {
+        try {
+            QString reply;
+            Command("DELE", name, reply);
+        } catch (...) {
+            // The connection is gone: the hidden file stays.
+        }
+    }
+
+    int Command(const char *command, const QString &arg, QString &reply) { return Poco->Command(command, arg, reply); }
+
+    void StopStep(std::chrono::milliseconds grace)
+    {
+        Stopped = true;
+        CutTransfer(FData);
+        if (!FCutControlAt)
+            FCutControlAt = TClock::now() + grace;
+        FWake.notify_all();
+    }
+
+    void Watch()
+    {
+        std::unique_lock lock(FMutex);
+        while (!FQuit) {
+            std::optional<TClock::time_point> next = FDeadline;
+            if (FCutControlAt && (!next || *FCutControlAt < *next))
+                next = FCutControlAt;
+            if (!next) {
+                FWake.wait(lock);
+                continue;
+            }
+            FWake.wait_until(lock, *next);
+            const TClock::time_point now = TClock::now();
+            if (FDeadline && now >= *FDeadline) {
+                FDeadline.reset();
+                FExpired = true;
+                StopStep(FDeadlineGrace);
+            }
+            if (FCutControlAt && now >= *FCutControlAt) {
+                FCutControlAt.reset();
+                ShutDown(FControl);
+                FControlCut = true;
+            }
+        }
+    }
+
+    std::mutex FMutex; // guards everything below
+    std::condition_variable FWake;
+    Poco::Net::StreamSocket FControl;
+    Poco::Net::StreamSocket FData;
+    bool FRunning = false;
+    bool FExpired = false;
+    bool FInterrupted = false;
+    bool FControlCut = false;
+    bool FQuit = false;
+    std::optional<TClock::time_point> FDeadline;
+    std::chrono::milliseconds FDeadlineGrace{};
+    std::optional<TClock::time_point> FCutControlAt;
+    std::thread FWatchdog; // last: starts once the rest is there
 };
 
-TFtpSession::TFtpSession(TLog log) : FImpl(std::make_unique<TImpl>())
-{
-    FImpl->Log = std::move(log);
-}
+TFtpSession::TFtpSession(TLog log, std::chrono::milliseconds stepLimit)
+    : FImpl(std::make_unique<TImpl>(std::move(log), stepLimit))
+{}
 
 TFtpSession::~TFtpSession()
 {
     Disconnect();
 }
 
+QString TFtpSession::TemporaryName(const QString &remoteName)
+{
+    // Hidden, and no page by its ending; the process id keeps two programs
+    // storing the same page apart.
+    return QStringLiteral(".%1.%2.tmp").arg(remoteName).arg(QCoreApplication::applicationPid());
+}
+
 void TFtpSession::Interrupt()
 {
     FInterrupted = true;
-    FImpl->ShutDownAll();
+    FImpl->Interrupt();
 }
 
 void TFtpSession::CheckInterrupted() const
@@ -197,28 +641,36 @@ void TFtpSession::CheckInterrupted() const
         throw EFtpInterrupted();
 }
 
-template <class F> auto TFtpSession::Guard(F &&step)
+void TFtpSession::Run(const TStepText &step, const std::function<void()> &work)
 {
     CheckInterrupted();
+    if (FImpl->ControlCut())
+        throw EFtpException(step.Failed + u'\n' +
+                            QStringLiteral("前の手順が制限時間を過ぎたため、FTPサーバーとの接続は切れています。"));
     const TNoSigPipe noSigPipe;
+    if (!FImpl->Begin(FImpl->StepLimit, ControlGrace))
+        throw EFtpInterrupted();
+    std::exception_ptr failure;
     try {
-        return step();
-    } catch (const Poco::Net::FTPException &e) {
-        if (FInterrupted)
-            throw EFtpInterrupted();
-        throw EFtpReplyError(PocoErrorText(e));
-    } catch (const Poco::Exception &e) {
-        if (FInterrupted)
-            throw EFtpInterrupted();
-        throw EFtpException(PocoErrorText(e));
+        work();
+    } catch (...) {
+        failure = std::current_exception();
     }
-}
-
-Poco::Net::FTPClientSession &TFtpSession::Connected()
-{
-    if (!FImpl->Poco)
-        throw Exception(QStringLiteral("FTPサーバーに接続していません。"));
-    return *FImpl->Poco;
+    const TImpl::TEnd end = FImpl->End();
+    CheckInterrupted();
+    if (end.Expired)
+        throw EFtpException(TimeLimitText(step.Doing, FImpl->StepLimit));
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Poco::Net::FTPException &e) {
+        throw EFtpReplyError(step.Failed + u'\n' + ServerReply(e));
+    } catch (const Poco::Exception &e) {
+        throw EFtpException(step.Failed + u'\n' + PocoErrorText(e));
+    } catch (const TStepStopped &) {
+        throw EFtpException(step.Failed);
+    }
 }
 
 void TFtpSession::Connect(const TFtpConfig &config)
@@ -230,50 +682,34 @@ void TFtpSession::Connect(const TFtpConfig &config)
         throw EArgumentException(
             QStringLiteral("ユーザー名またはパスワードに改行などの使えない文字が含まれています。"));
 
+    FImpl->Dir.clear();
+    FImpl->DirectStores = false;
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
-    const Poco::Timespan timeout(30, 0);
-    Guard([&] {
-        Poco::Net::StreamSocket socket;
-        socket.connect(Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)),
-                       timeout);
-        FImpl->SetSocket(FImpl->Control, socket);
-    });
-    // An interrupt during the connect found no socket to shut down yet.
-    CheckInterrupted();
-    FImpl->Log(QStringLiteral("接続しました。"));
-    Guard([&] {
-        FImpl->Poco = std::make_unique<TPocoSession>(FImpl->Control);
-        FImpl->Poco->setTimeout(timeout);
-        FImpl->Poco->login(config.FUser.toStdString(), config.FPassword.toStdString());
-        FImpl->Poco->setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
-        FImpl->Poco->setPassive(config.FPassive);
-    });
+    Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
+        [&] {
+            FImpl->OpenControl(config);
+            FImpl->Log(QStringLiteral("接続しました。"));
+            FImpl->LogIn(config);
+        });
     FImpl->Log(QStringLiteral("ログインしました。"));
 }
 
 QByteArray TFtpSession::List()
 {
-    std::string listing = Guard([this] {
-        Poco::Net::FTPClientSession &session = Connected();
-        std::istream &in = session.beginList(std::string(), true);
-        std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-        session.endList();
-        return text;
-    });
-    CheckInterrupted();
+    const QString dir = FImpl->DirLabel();
+    std::string listing;
+    Run({dir + QStringLiteral("の一覧の取得"), dir + QStringLiteral("の一覧を取得できませんでした。")},
+        [&] { listing = FImpl->ReadListing(true); });
     return QByteArray::fromStdString(listing);
 }
 
 QStringList TFtpSession::NameList()
 {
-    const std::string names = Guard([this] {
-        Poco::Net::FTPClientSession &session = Connected();
-        std::istream &in = session.beginList(std::string(), false);
-        std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-        session.endList();
-        return text;
-    });
-    CheckInterrupted();
+    const QString dir = FImpl->DirLabel();
+    std::string names;
+    Run({dir + QStringLiteral("のファイル名の一覧の取得"),
+         dir + QStringLiteral("のファイル名の一覧を取得できませんでした。")},
+        [&] { names = FImpl->ReadListing(false); });
     QStringList result;
     for (QString line : QString::fromUtf8(names).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.endsWith(u'\r'))
@@ -290,28 +726,49 @@ bool TFtpSession::HasSize(const QString &name)
 {
     if (!IsSafeFtpName(name))
         throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
-    return Guard([&] {
-        std::string response;
-        const int status = Connected().sendCommand("SIZE", name.toStdString(), response);
-        return status == 213;
-    });
+    const QString shown = FImpl->RemotePath(name);
+    bool known = false;
+    Run({QStringLiteral("ファイル %1 の大きさの問い合わせ").arg(shown),
+         QStringLiteral("ファイル %1 の大きさを問い合わせられませんでした。").arg(shown)},
+        [&] {
+            TPocoSession &session = FImpl->Session();
+            QString reply;
+            const bool binary = session.Command("TYPE", QStringLiteral("I"), reply) / 100 == 2;
+            known = session.Command("SIZE", name, reply) == 213;
+            // Pages go in text mode.
+            if (binary)
+                session.setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
+        });
+    return known;
 }
 
 QString TFtpSession::CurrentDir()
 {
-    return QString::fromStdString(Guard([this] { return Connected().getWorkingDirectory(); }));
+    std::string dir;
+    Run({QStringLiteral("現在のフォルダー名の取得"), QStringLiteral("現在のフォルダー名を取得できませんでした。")},
+        [&] { dir = FImpl->Session().getWorkingDirectory(); });
+    FImpl->Dir = QString::fromStdString(dir);
+    return FImpl->Dir;
 }
 
 void TFtpSession::ChangeDir(const QString &path)
 {
     if (!IsSafeFtpName(path))
         throw EArgumentException(QStringLiteral("フォルダー名に改行などの使えない文字が含まれています。"));
-    Guard([&] { Connected().setWorkingDirectory(path.toStdString()); });
+    const QString target = path.startsWith(u'/') ? path : JoinPath(FImpl->Dir, path);
+    Run({QStringLiteral("フォルダー %1 への移動").arg(target),
+         QStringLiteral("フォルダー %1 に移動できませんでした。").arg(target)},
+        [&] { FImpl->Session().setWorkingDirectory(path.toStdString()); });
+    FImpl->Dir = target;
 }
 
 void TFtpSession::ChangeToParent()
 {
-    Guard([this] { Connected().cdup(); });
+    const QString from = FImpl->Dir.isEmpty() ? QString() : QStringLiteral("フォルダー %1 から").arg(FImpl->Dir);
+    Run({from + QStringLiteral("一つ上のフォルダーへの移動"),
+         from + QStringLiteral("一つ上のフォルダーに移動できませんでした。")},
+        [&] { FImpl->Session().cdup(); });
+    FImpl->Dir = FImpl->Dir.startsWith(u'/') ? ParentPath(FImpl->Dir) : QString();
 }
 
 void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
@@ -321,58 +778,28 @@ void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(ReadErrorText(localFile, file.errorString()));
-    TFileSendResult sent;
-    Guard([&] {
-        Connected();
-        std::ostream &out = FImpl->Poco->beginUpload(remoteName.toStdString());
-        // Set before the interrupt is tested: an interrupt either sees this
-        // socket or has already raised the flag the sending tests.
-        FImpl->SetSocket(FImpl->Data, FImpl->Poco->DataSocket());
-        sent = SendFileData(file, out, FImpl->Poco->getTimeout(), &FInterrupted);
-        // The session closes the data connection to end the transfer; no
-        // second handle may keep it open.
-        FImpl->SetSocket(FImpl->Data, Poco::Net::StreamSocket());
-        if (FInterrupted) {
-            EndAbortedTransfer();
-            return;
-        }
-        FImpl->Poco->endUpload();
-    });
-    CheckInterrupted();
-    if (!sent.ReadError.isEmpty())
-        throw EInOutError(ReadErrorText(localFile, sent.ReadError));
-    if (sent.Cut)
-        throw EInOutError(PartlySentText(remoteName));
-}
-
-void TFtpSession::EndAbortedTransfer()
-{
-    // Poco's abort leaves the stream to the next command, which would flush
-    // it into the shut connection: it goes now, unflushed.
-    FImpl->Poco->DropDataStream();
-    try {
-        FImpl->Poco->abort();
-    } catch (...) {
-        // The connection is going away with the window.
-    }
+    const QString shown = FImpl->RemotePath(remoteName);
+    Run({QStringLiteral("ファイル %1 の送信").arg(shown),
+         QStringLiteral("ファイル %1 を送信できませんでした。").arg(shown)},
+        [&] { FImpl->Store(file, localFile, remoteName, shown); });
 }
 
 void TFtpSession::Disconnect()
 {
     if (FImpl->Poco) {
         const TNoSigPipe noSigPipe;
+        // Quickly, as the window is closing; the server ends the session
+        // itself when the goodbye does not come.
+        FImpl->Begin(FInterrupted ? ControlGrace : GoodbyeLimit, std::chrono::milliseconds(0), true);
         try {
-            // Quickly, as the window is closing; the server ends the session
-            // itself when the reply does not come.
-            FImpl->Poco->setTimeout(Poco::Timespan(5, 0));
             FImpl->Poco->DropDataStream();
             FImpl->Poco->close();
         } catch (...) {
         }
         FImpl->Poco.reset();
+        FImpl->End();
     }
-    FImpl->SetSocket(FImpl->Control, Poco::Net::StreamSocket());
-    FImpl->SetSocket(FImpl->Data, Poco::Net::StreamSocket());
+    FImpl->SetControl(Poco::Net::StreamSocket());
 }
 
 } // namespace Ftp

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "utility/ftp/FTP.h"
+#include "utility/net/RequestTimeLimit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <Poco/Timespan.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -61,20 +63,26 @@ QString PartlySentText(const QString &remoteName);
 
 // The session was interrupted (the window is closing): never reported.
 VELLIQUA_EXCEPTION(EFtpInterrupted, EAbort)
-// The server refused a command; other failures of the connection raise
-// EFtpException.
+// The server refused a command; other failures of the connection, and a step
+// past its time limit, raise EFtpException.
 VELLIQUA_EXCEPTION(EFtpReplyError, EFtpException)
 
 // One interactive FTP connection of a window: browsing and storing files.
 // Every call except Interrupt runs on one thread (the worker's), one at a
 // time; Interrupt may come from any thread and ends a blocked call, which
 // then raises EFtpInterrupted, as does every later call.
+//
+// Each call is one step with a time limit of its own (the same as a page
+// request's): however slowly the server answers, a step still running after
+// it fails with a message that names the step and the limit. A failure's
+// message begins with a sentence that names the step and its folder or file;
+// the server's reply, or the connection's error, follows on the next line.
 class TFtpSession final
 {
 public:
     using TLog = std::function<void(const QString &line)>;
 
-    explicit TFtpSession(TLog log);
+    explicit TFtpSession(TLog log, std::chrono::milliseconds stepLimit = Net::ConfiguredRequestTimeLimit());
     ~TFtpSession();
     TFtpSession(const TFtpSession &) = delete;
     TFtpSession &operator=(const TFtpSession &) = delete;
@@ -88,29 +96,43 @@ public:
     // lines cannot be read. Raises EFtpReplyError when the server refuses.
     QStringList NameList();
     // True when the server gives the size of name in the current folder
-    // (SIZE): the file is there. False says nothing: servers refuse SIZE for
-    // missing files, for folders, in text mode, or do not know the command.
+    // (SIZE, asked in binary mode, as many servers refuse it in text mode):
+    // the file is there. False says nothing: servers refuse SIZE for missing
+    // files, for folders, or do not know the command.
     bool HasSize(const QString &name);
     QString CurrentDir();
     void ChangeDir(const QString &path);
     void ChangeToParent();
-    // Stores the local file under remoteName in the current folder.
+    // Stores the local file under remoteName in the current folder. The data
+    // goes to a hidden temporary name first, which is renamed over remoteName
+    // once the server has taken the whole file, so the folder never holds a
+    // cut remoteName; a store that fails or is interrupted removes the
+    // temporary file while the connection allows it. A server that refuses
+    // to rename over an existing file has it removed first; where no rename
+    // works at all, the file goes directly under its name, as the log says.
     void StoreFile(const QString &localFile, const QString &remoteName);
     // Says goodbye to the server, briefly; never fails.
     void Disconnect();
 
+    // Cuts the running step's data connection at once, so that a transfer
+    // ends while the control connection can still clean up after it; cuts
+    // the control connection too when the step has not ended half a second
+    // later.
     void Interrupt();
     bool IsInterrupted() const { return FInterrupted; }
 
+    // The hidden name remoteName is stored under until it is whole.
+    static QString TemporaryName(const QString &remoteName);
+
 private:
     class TImpl;
+    struct TStepText;
 
-    // Runs a step of the Poco session: its failures become ours, and any
-    // failure after an interrupt becomes EFtpInterrupted.
-    template <class F> auto Guard(F &&step);
+    // Runs one step within the time limit: failures of the connection
+    // become ours, and any failure after an interrupt becomes
+    // EFtpInterrupted.
+    void Run(const TStepText &step, const std::function<void()> &work);
     void CheckInterrupted() const;
-    Poco::Net::FTPClientSession &Connected();
-    void EndAbortedTransfer();
 
     std::unique_ptr<TImpl> FImpl;
     std::atomic<bool> FInterrupted{false};

@@ -571,8 +571,13 @@ TEST(FtpUpload, ADataConnectionDroppedEarlyFailsAsSentOnlyPartly)
             }
             EXPECT_EQ(message, QStringLiteral("page.html の送信が途中で切れました。"));
             EXPECT_EQ(server.Stored(), 1024u);
-            EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))),
-                      QStringList{QStringLiteral("STOR page.html")});
+            // The window's session stores under a temporary name, which it
+            // removes again instead of renaming it.
+            const QString stored = windowSession ? Ftp::TFtpSession::TemporaryName(QStringLiteral("page.html"))
+                                                 : QStringLiteral("page.html");
+            EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO|DELE)"))),
+                      windowSession ? QStringList({"STOR " + stored, "DELE " + stored})
+                                    : QStringList{"STOR " + stored});
         }
     }
     // The same server taking the whole file: nothing to complain about.

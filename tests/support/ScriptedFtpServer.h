@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// How a scripted FTP server misbehaves; by default it behaves.
+struct TScriptedFtpCues
+{
+    QString TrickleReplyTo; // a command it answers a byte at a time, for ever
+    // "stall", "trickle" or "absent": LIST and NLST send nothing, or a byte
+    // at a time, or never open the data connection
+    QString List = "normal";
+    QString Store = "normal";  // "slow", "stall", or "drop:N" (takes N bytes, drops the data connection, 426)
+    QString Rename = "normal"; // "none" (RNFR not implemented) or "no-overwrite" (RNTO refuses an existing name)
+    QStringList Refusals;      // "VERB=REPLY": answers VERB with REPLY
+};
+
+// A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)
+// on 127.0.0.1 and a free port, serving root to one user, for the faults a
+// real server will not show on cue. It ends with the test program.
+class TScriptedFtpServer final
+{
+public:
+    TScriptedFtpServer(const QString &root, const QString &user, const QString &password,
+                       const TScriptedFtpCues &cues = {});
+    ~TScriptedFtpServer();
+    TScriptedFtpServer(const TScriptedFtpServer &) = delete;
+    TScriptedFtpServer &operator=(const TScriptedFtpServer &) = delete;
+
+    // Starts the server and waits until it listens; false (with the reason
+    // in Error()) when it does not come up.
+    bool Start();
+    int Port() const { return FPort; }
+    QString Error() const { return FError; }
+
+    // The command lines received so far, in order.
+    QStringList Commands();
+
+private:
+    QStringList FArguments;
+    int FPort = 0;
+    QString FError;
+    QProcess FProcess;
+    QByteArray FOutput;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,544 @@
+// The FTP window's session against a real server (pyftpdlib) and against
+// a scripted one that misbehaves on cue: its probes, its temporary names,
+// its time limit, its interrupt and the first sentence of its failures.
+#include "utility/ftp/FTP.Session.h"
+#include "utility/ftp/FTP.h"
+
+#include "support/FtpServer.h"
+#include "support/ScriptedFtpServer.h"
+#include "support/TestSupport.h"
+#include "ui/TWatchdog.h"
+
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Ftp::TFtpSession;
+using TestSupport::TScriptedFtpCues;
+using TestSupport::TScriptedFtpServer;
+
+const QString User = QStringLiteral("tester");
+const QString Password = QStringLiteral("s3cret-pw");
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry of a folder, hidden ones included, by name.
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Ftp::TFtpConfig ConfigFor(int port, bool passive, const QString &password = Password)
+{
+    return Ftp::TFtpConfig(true, QStringLiteral("127.0.0.1"), User, password, QStringLiteral("/"), port, false,
+                           passive);
+}
+
+QString Temporary(const char *name)
+{
+    return TFtpSession::TemporaryName(QLatin1String(name));
+}
+
+// A served folder with /www, an old page in it and a local file to send.
+class FtpSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid() && Local.isValid());
+        ASSERT_TRUE(QDir(Root.path()).mkpath(QStringLiteral("www/sub")));
+        WriteFile(Root.filePath(QStringLiteral("www/a.html")), "old a");
+    }
+
+    QString LocalFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = Local.filePath(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    QString Www() const { return Root.filePath(QStringLiteral("www")); }
+
+    QTemporaryDir Root;
+    QTemporaryDir Local;
+    QStringList Logged;
+    TFtpSession::TLog Log = [this](const QString &line) { Logged << line; };
+};
+
+// ---- against pyftpdlib ----
+
+class FtpSessionRealServer : public FtpSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        FtpSessionTest::SetUp();
+        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+    }
+
+    TestSupport::TFtpServer Server{Root.path(), User, Password};
+};
+
+TEST_F(FtpSessionRealServer, NameListGivesTheBareNamesOfTheFolder)
+{
+    WriteFile(Root.filePath(QStringLiteral("www/b c.html")), "b");
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(Server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    QStringList names = session.NameList();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a.html", "b c.html", "sub"}));
+}
+
+// Asked in binary mode, which pyftpdlib requires; the session goes back to
+// text mode for its pages.
+TEST_F(FtpSessionRealServer, HasSizeKnowsFilesAndLeavesTheTransferInTextMode)
+{
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(Server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    EXPECT_TRUE(session.HasSize(QStringLiteral("a.html")));
+    EXPECT_FALSE(session.HasSize(QStringLiteral("missing.html")));
+    EXPECT_FALSE(session.HasSize(QStringLiteral("sub")));
+    const QStringList types = Server.Commands().filter(QRegularExpression(QStringLiteral("^TYPE ")));
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_EQ(types.last(), QStringLiteral("TYPE A"));
+    EXPECT_THROW(session.HasSize(QStringLiteral("a\r\nDELE a.html")), EArgumentException);
+}
+
+TEST_F(FtpSessionRealServer, AStoreGoesToAHiddenNameThatIsRenamedOverThePage)
+{
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(Server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"));
+    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+    EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    const QString temporary = Temporary("a.html");
+    EXPECT_TRUE(temporary.startsWith(u'.'));
+    EXPECT_FALSE(temporary.endsWith(QLatin1String(".html")));
+    EXPECT_TRUE(temporary.contains(QString::number(QCoreApplication::applicationPid())));
+    EXPECT_EQ(Server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO|DELE)"))),
+              QStringList({"STOR " + temporary, "RNFR " + temporary, "RNTO a.html"}));
+}
+
+// ---- servers that rename badly ----
+
+TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
+{
+    struct Case
+    {
+        QString rename;   // the server's cue
+        bool existing;    // a.html is on the server before
+        QStringList sent; // the commands that store a.html
+        bool direct;      // b.html goes directly, as the log says once
+    };
+    const QString tmpA = Temporary("a.html");
+    const Case cases[] = {
+        {"normal", true, {"STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html"}, false},
+        {"no-overwrite",
+         true,
+         {"STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html", "DELE a.html", "RNFR " + tmpA, "RNTO a.html"},
+         false},
+        {"no-overwrite", false, {"STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html"}, false},
+        {"none", true, {"STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA, "STOR a.html"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.rename + (c.existing ? " existing" : " new")).toStdString());
+        QFile::remove(Root.filePath(QStringLiteral("www/b.html")));
+        if (c.existing)
+            WriteFile(Root.filePath(QStringLiteral("www/a.html")), "old a");
+        else
+            QFile::remove(Root.filePath(QStringLiteral("www/a.html")));
+        Logged.clear();
+        TScriptedFtpCues cues;
+        cues.Rename = c.rename;
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"));
+        const QStringList storingA =
+            server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO|DELE)")));
+        session.StoreFile(LocalFile(QStringLiteral("b.html"), "new b"), QStringLiteral("b.html"));
+
+        EXPECT_EQ(storingA, c.sent);
+        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/b.html"))), "new b");
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "b.html", "sub"}));
+        const QStringList storingB = server.Commands().mid(server.Commands().indexOf(storingA.last()) + 1);
+        EXPECT_EQ(storingB.filter(QRegularExpression(QStringLiteral("^STOR"))),
+                  QStringList{"STOR " + (c.direct ? QStringLiteral("b.html") : Temporary("b.html"))});
+        const QStringList said = Logged.filter(QStringLiteral("直接送信"));
+        if (c.direct) {
+            ASSERT_EQ(said.size(), 1) << Logged.join(u'\n').toStdString();
+            EXPECT_TRUE(said[0].contains(QStringLiteral("/www/a.html"))) << said[0].toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << Logged.join(u'\n').toStdString();
+        }
+    }
+}
+
+// ---- a server that stalls or trickles ----
+
+// Runs step on a thread of its own, as the window's worker does, and
+// interrupts it once the server has received the command that stalls.
+std::exception_ptr InterruptWhileStalled(TFtpSession &session, TScriptedFtpServer &server, const QString &stalling,
+                                         const std::function<void()> &step)
+{
+    TWatchdog watchdog("the interrupted step");
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    const QDeadlineTimer seen(60000);
+    while (!seen.hasExpired() && server.Commands().filter(QRegularExpression(u'^' + stalling)).isEmpty())
+        QThread::msleep(20);
+    QThread::msleep(300);
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Interrupt();
+    worker.join();
+    // Far below the 30 s a single read may wait: the interrupt ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(20));
+    return error;
+}
+
+class FtpSessionStalls : public FtpSessionTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FtpSessionStalls, AnInterruptEndsAStalledStepAtOnce)
+{
+    struct Case
+    {
+        const char *name;
+        TScriptedFtpCues cues;
+        QString stalling; // the command the server stalls at
+        bool store;       // the step stores a.html; else it lists
+    };
+    const auto cue = [](auto set) {
+        TScriptedFtpCues cues;
+        set(cues);
+        return cues;
+    };
+    const Case cases[] = {
+        {"stalled listing", cue([](TScriptedFtpCues &c) { c.List = "stall"; }), "LIST", false},
+        {"trickled listing", cue([](TScriptedFtpCues &c) { c.List = "trickle"; }), "LIST", false},
+        {"trickled reply", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "LIST"; }), "LIST", false},
+        {"no data connection", cue([](TScriptedFtpCues &c) { c.List = "absent"; }), "LIST", false},
+        {"stalled store", cue([](TScriptedFtpCues &c) { c.Store = "stall"; }), "STOR", true},
+        {"slow store", cue([](TScriptedFtpCues &c) { c.Store = "slow"; }), "STOR", true},
+    };
+    const QString page = LocalFile(QStringLiteral("a.html"), QByteArray(1024 * 1024, 'n'));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpServer server(Root.path(), User, Password, c.cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), GetParam()));
+        session.ChangeDir(QStringLiteral("/www"));
+        const std::exception_ptr error = InterruptWhileStalled(session, server, c.stalling, [&] {
+            if (c.store)
+                session.StoreFile(page, QStringLiteral("a.html"));
+            else
+                session.List();
+        });
+        ASSERT_TRUE(error);
+        EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
+        EXPECT_THROW(session.CurrentDir(), Ftp::EFtpInterrupted);
+        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+    }
+}
+
+// A server that keeps reading answers the cut transfer at once: its
+// temporary file goes again.
+TEST_P(FtpSessionStalls, AnInterruptedStoreRemovesItsTemporaryFile)
+{
+    TScriptedFtpCues cues;
+    cues.Store = "slow";
+    TScriptedFtpServer server(Root.path(), User, Password, cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), GetParam()));
+    session.ChangeDir(QStringLiteral("/www"));
+    const QString page = LocalFile(QStringLiteral("a.html"), QByteArray(1024 * 1024, 'n'));
+    const std::exception_ptr error = InterruptWhileStalled(session, server, QStringLiteral("STOR"),
+                                                           [&] { session.StoreFile(page, QStringLiteral("a.html")); });
+    EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
+    const QDeadlineTimer removed(20000);
+    while (!removed.hasExpired() && Entries(Www()).size() > 2)
+        QThread::msleep(20);
+    EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    EXPECT_TRUE(server.Commands().contains("DELE " + Temporary("a.html")));
+    EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+}
+
+// Past the limit a step fails with a reason, never as an interrupt; a cut
+// store leaves the old page and removes its temporary file.
+TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
+{
+    // Whether the connection outlives the failed step: it does when the
+    // server ends a cut transfer at once, never when it still trickles a
+    // reply; a listing trickled a byte at a time may go either way.
+    enum class TAfter
+    {
+        Usable,
+        Cut,
+        Either
+    };
+    struct Case
+    {
+        const char *name;
+        TScriptedFtpCues cues;
+        std::function<void(TFtpSession &, const Ftp::TFtpConfig &)> step;
+        QString message;
+        TAfter after;
+    };
+    const QString page = LocalFile(QStringLiteral("a.html"), QByteArray(1024 * 1024, 'n'));
+    const auto inWww = [](const std::function<void(TFtpSession &)> &step) {
+        return [step](TFtpSession &session, const Ftp::TFtpConfig &config) {
+            session.Connect(config);
+            session.ChangeDir(QStringLiteral("/www"));
+            step(session);
+        };
+    };
+    const auto cue = [](auto set) {
+        TScriptedFtpCues cues;
+        set(cues);
+        return cues;
+    };
+    const QString limit = QStringLiteral("が制限時間（2 秒）内に終わらなかったため、中止しました。");
+    const Case cases[] = {
+        {"trickled reply to PASS", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "PASS"; }),
+         [](TFtpSession &session, const Ftp::TFtpConfig &config) { session.Connect(config); },
+         "FTPサーバーへの接続とログイン" + limit, TAfter::Cut},
+        {"trickled reply to CWD", cue([](TScriptedFtpCues &c) { c.TrickleReplyTo = "CWD"; }),
+         inWww([](TFtpSession &) {}), "フォルダー /www への移動" + limit, TAfter::Cut},
+        {"trickled listing", cue([](TScriptedFtpCues &c) { c.List = "trickle"; }),
+         inWww([](TFtpSession &session) { session.List(); }), "フォルダー /www の一覧の取得" + limit, TAfter::Either},
+        {"stalled names", cue([](TScriptedFtpCues &c) { c.List = "stall"; }),
+         inWww([](TFtpSession &session) { session.NameList(); }), "フォルダー /www のファイル名の一覧の取得" + limit,
+         TAfter::Usable},
+        {"slow store", cue([](TScriptedFtpCues &c) { c.Store = "slow"; }),
+         inWww([&page](TFtpSession &session) { session.StoreFile(page, QStringLiteral("a.html")); }),
+         "ファイル /www/a.html の送信" + limit, TAfter::Usable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpServer server(Root.path(), User, Password, c.cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TWatchdog watchdog("the step past its limit");
+        TFtpSession session(Log, std::chrono::seconds(2));
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            c.step(session, ConfigFor(server.Port(), GetParam()));
+            ADD_FAILURE() << "no error";
+        } catch (const Ftp::EFtpInterrupted &) {
+            ADD_FAILURE() << "reported as an interrupt";
+        } catch (const EFtpException &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+        if (c.after == TAfter::Usable) {
+            EXPECT_EQ(session.CurrentDir(), QStringLiteral("/www"));
+        } else if (c.after == TAfter::Cut) {
+            try {
+                session.CurrentDir();
+                ADD_FAILURE() << "the connection outlived the step";
+            } catch (const EFtpException &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("現在のフォルダー名を取得できませんでした。\n"
+                                         "前の手順が制限時間を過ぎたため、FTPサーバーとの接続は切れています。"));
+            }
+        }
+        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+        const QDeadlineTimer removed(20000);
+        while (!removed.hasExpired() && Entries(Www()).size() > 2)
+            QThread::msleep(20);
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    }
+}
+
+// A server whose queue of connections is full never answers a connect.
+TEST(FtpSessionConnect, AConnectThatGoesUnansweredEndsAtTheLimitOrAtAnInterrupt)
+{
+    Poco::Net::ServerSocket full(Poco::Net::SocketAddress("127.0.0.1", 0), 0);
+    Poco::Net::StreamSocket queued;
+    queued.connect(full.address());
+    const Ftp::TFtpConfig config = ConfigFor(full.address().port(), true);
+    TWatchdog watchdog("the unanswered connect");
+    {
+        TFtpSession session([](const QString &) {}, std::chrono::seconds(2));
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            session.Connect(config);
+            ADD_FAILURE() << "no error";
+        } catch (const EFtpException &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral(
+                          "FTPサーバーへの接続とログインが制限時間（2 秒）内に終わらなかったため、中止しました。"));
+        }
+        // Below the 30 s a connect may take by itself.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    }
+    TFtpSession session([](const QString &) {});
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            session.Connect(config);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    QThread::msleep(300);
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Interrupt();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(20));
+    EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassiveAndActive, FtpSessionStalls, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Passive" : "Active"; });
+
+// ---- what a failure says first ----
+
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    return probe.serverPort();
+}
+
+TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList refusals; // scripted server cues; none: pyftpdlib
+        std::function<void(TFtpSession &, int port)> step;
+        QString first;  // how the first line begins
+        QString second; // how the second line begins: the server's reply; none: one line
+        bool refusal;   // a reply error, not a failure of the connection
+    };
+    const QString page = LocalFile(QStringLiteral("a.html"), "new a");
+    const auto connected = [](const std::function<void(TFtpSession &)> &then, const QString &password = Password) {
+        return [then, password](TFtpSession &session, int port) {
+            session.Connect(ConfigFor(port, true, password));
+            then(session);
+        };
+    };
+    const quint16 closed = ClosedPort();
+    const Case cases[] = {
+        {"folder that cannot be entered",
+         {},
+         connected([](TFtpSession &session) { session.ChangeDir(QStringLiteral("/missing")); }),
+         "フォルダー /missing に移動できませんでした。",
+         "550 ",
+         true},
+        {"relative folder that cannot be entered",
+         {},
+         connected([](TFtpSession &session) {
+             session.ChangeDir(QStringLiteral("/www"));
+             session.ChangeDir(QStringLiteral("gone"));
+         }),
+         "フォルダー /www/gone に移動できませんでした。",
+         "550 ",
+         true},
+        {"wrong password",
+         {},
+         connected([](TFtpSession &) {}, QStringLiteral("wrong")),
+         "FTPサーバーがユーザー名「tester」またはパスワードを受け付けませんでした。",
+         "530 ",
+         true},
+        {"user refused",
+         {"USER=530 Not allowed."},
+         connected([](TFtpSession &) {}),
+         "FTPサーバーがユーザー名「tester」またはパスワードを受け付けませんでした。",
+         "530 Not allowed.",
+         true},
+        {"store refused",
+         {"STOR=553 Could not create file."},
+         connected([&page](TFtpSession &session) {
+             session.ChangeDir(QStringLiteral("/www"));
+             session.StoreFile(page, QStringLiteral("a.html"));
+         }),
+         "ファイル /www/a.html を送信できませんでした。",
+         "553 Could not create file.",
+         true},
+        {"listing refused",
+         {"LIST=550 Permission denied."},
+         connected([](TFtpSession &session) {
+             session.ChangeDir(QStringLiteral("/www"));
+             session.List();
+         }),
+         "フォルダー /www の一覧を取得できませんでした。",
+         "550 Permission denied.",
+         true},
+        {"no server",
+         {},
+         [closed](TFtpSession &session, int) { session.Connect(ConfigFor(closed, true)); },
+         QStringLiteral("FTPサーバー 127.0.0.1（ポート %1）に接続できませんでした（").arg(closed),
+         "",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpCues cues;
+        cues.Refusals = c.refusals;
+        TScriptedFtpServer scripted(Root.path(), User, Password, cues);
+        TestSupport::TFtpServer real(Root.path(), User, Password);
+        const bool useReal = c.refusals.isEmpty();
+        ASSERT_TRUE(useReal ? real.Start() : scripted.Start());
+        TFtpSession session(Log);
+        try {
+            c.step(session, useReal ? real.Port() : scripted.Port());
+            ADD_FAILURE() << "no error";
+        } catch (const EFtpException &e) {
+            const QStringList lines = e.Message().split(u'\n');
+            ASSERT_EQ(lines.size(), c.second.isEmpty() ? 1 : 2) << e.Message().toStdString();
+            EXPECT_TRUE(lines[0].startsWith(c.first)) << lines[0].toStdString();
+            if (!c.second.isEmpty()) {
+                EXPECT_EQ(lines[0], c.first);
+                EXPECT_TRUE(lines[1].startsWith(c.second)) << lines[1].toStdString();
+            }
+            EXPECT_EQ(dynamic_cast<const Ftp::EFtpReplyError *>(&e) != nullptr, c.refusal);
+            EXPECT_FALSE(e.Message().contains(Password));
+        }
+        EXPECT_EQ(ReadFile(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+    }
+}
+
+} // namespace
