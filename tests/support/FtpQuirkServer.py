@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """pyftpdlib as `python3 -m pyftpdlib -w -D` runs it, with the quirks of
-other servers: LIST lines in another form, NLST refused, SIZE answered in
-text mode. Logs like the module does, so TFtpServer reads it the same way."""
+other servers: LIST lines in another form, NLST or SIZE refused. Logs like the module does, so TFtpServer reads it the same way."""
 
 import argparse
 import logging
@@ -55,7 +54,7 @@ def make_filesystem(form):
     return QuirkFS
 
 
-def make_handler(refuse_nlst, size_in_text_mode):
+def make_handler(refuse_nlst, refuse_size):
     class QuirkHandler(FTPHandler):
         def ftp_NLST(self, path):
             if refuse_nlst:
@@ -64,14 +63,10 @@ def make_handler(refuse_nlst, size_in_text_mode):
             return FTPHandler.ftp_NLST(self, path)
 
         def ftp_SIZE(self, path):
-            if not size_in_text_mode:
-                return FTPHandler.ftp_SIZE(self, path)
-            kept = self._current_type
-            self._current_type = "i"
-            try:
-                return FTPHandler.ftp_SIZE(self, path)
-            finally:
-                self._current_type = kept
+            if refuse_size:
+                self.respond("502 Command not implemented.")
+                return None
+            return FTPHandler.ftp_SIZE(self, path)
 
     return QuirkHandler
 
@@ -85,13 +80,13 @@ def main():
     parser.add_argument("-P", "--password", required=True)
     parser.add_argument("--listing", default="unix", choices=["unix", "japanese", "iso", "mlsd", "bare"])
     parser.add_argument("--refuse-nlst", action="store_true")
-    parser.add_argument("--size-in-text-mode", action="store_true")
+    parser.add_argument("--refuse-size", action="store_true")
     options = parser.parse_args()
 
     config_logging(level=logging.DEBUG)
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.username, options.password, options.directory, perm="elradfmwMT")
-    handler = make_handler(options.refuse_nlst, options.size_in_text_mode)
+    handler = make_handler(options.refuse_nlst, options.refuse_size)
     handler.authorizer = authorizer
     handler.abstracted_fs = make_filesystem(options.listing)
     server = FTPServer((options.interface, options.port), handler)

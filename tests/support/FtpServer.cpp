@@ -32,8 +32,8 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
                           quirks.Listing};
     if (quirks.RefuseNameList)
         arguments << QStringLiteral("--refuse-nlst");
-    if (quirks.SizeInTextMode)
-        arguments << QStringLiteral("--size-in-text-mode");
+    if (quirks.RefuseSize)
+        arguments << QStringLiteral("--refuse-size");
     return arguments;
 }
 

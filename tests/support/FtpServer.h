@@ -15,9 +15,9 @@ struct TFtpServerQuirks
     // or "bare" (names only).
     QString Listing = QStringLiteral("unix");
     bool RefuseNameList = false; // NLST answered 502
-    bool SizeInTextMode = false; // SIZE answered in TYPE A too
+    bool RefuseSize = false;     // SIZE answered 502
 
-    bool Any() const { return Listing != QStringLiteral("unix") || RefuseNameList || SizeInTextMode; }
+    bool Any() const { return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize; }
 };
 
 // A real FTP server (pyftpdlib) on 127.0.0.1 and a free port, serving one

@@ -190,25 +190,25 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         const char *what;
         QString listing;
         bool refuseNames;
-        bool sizeInTextMode;
+        bool refuseSize;
         bool askOverwrite;
         QStringList questions;
         int sizes, nameLists; // commands sent
     };
     const QString one = "overwrite one.html known", three = "overwrite three.html known";
     const Case cases[] = {
-        {"read whole", "unix", true, false, true, {one, three}, 0, 0},
-        {"names", "bare", false, false, true, {one, three}, 3, 2},
+        {"read whole", "unix", true, true, true, {one, three}, 0, 0},
+        {"names", "bare", false, true, true, {one, three}, 3, 2},
         {"no answer",
          "bare",
          true,
-         false,
+         true,
          true,
          {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown"},
          3,
          2},
-        {"size", "bare", true, true, true, {one, "overwrite two.html unknown", three}, 3, 1},
-        {"no question", "bare", true, false, false, {}, 0, 0},
+        {"size", "bare", true, false, true, {one, "overwrite two.html unknown", three}, 3, 1},
+        {"no question", "bare", true, true, false, {}, 0, 0},
     };
     ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     for (const Case &c : cases) {
@@ -221,7 +221,7 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         TFtpServerQuirks quirks;
         quirks.Listing = c.listing;
         quirks.RefuseNameList = c.refuseNames;
-        quirks.SizeInTextMode = c.sizeInTextMode;
+        quirks.RefuseSize = c.refuseSize;
         StartServer(quirks);
         Config.FIsOverride = c.askOverwrite;
         View = TFakeView();

@@ -608,8 +608,8 @@ TEST_P(FtpWindow, UploadsIntoARelativeFolderOnce)
 }
 
 // A listing whose lines the window cannot read says nothing about what is
-// missing: the server is asked, and a file it cannot vouch for is asked
-// about too.
+// missing: the server is asked (here it knows no SIZE), and a file it cannot
+// vouch for is asked about too.
 TEST_P(FtpWindow, AnUnreadableListingAsksAboutTheFilesTheServerNames)
 {
     struct Case
@@ -630,6 +630,7 @@ TEST_P(FtpWindow, AnUnreadableListingAsksAboutTheFilesTheServerNames)
         TestSupport::TFtpServerQuirks quirks;
         quirks.Listing = "bare";
         quirks.RefuseNameList = c.refuseNames;
+        quirks.RefuseSize = true;
         UseServer(quirks);
         Prompt.Shown.clear();
         Prompt.Answers = {IPrompt::TAnswer::No, IPrompt::TAnswer::No};
