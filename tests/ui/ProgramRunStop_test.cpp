@@ -3,6 +3,7 @@
 #include "TProgramRun.h"
 #include "TSilentFtpServer.h"
 #include "support/FtpServer.h"
+#include "support/ScriptedFtpServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +134,10 @@ protected:
         ftp.FPassword = QStringLiteral("pw-for-tests");
         ftp.FDirHtml = QStringLiteral("/");
         ftp.FPassive = true;
+        ftp.FIsOverride = true; // ask: the folder is read before anything is sent
     }
+
+    void ExpectAStopEndsTheUpload(quint16 port, const std::function<bool()> &reached);
 };
 
 // Stopped while a page request stalls: the request is interrupted, nothing
@@ -169,23 +173,21 @@ TEST_F(ProgramStopTest, AStopDuringAStalledPageRequestEndsTheRunAsAFailedOne)
     }
 }
 
-// Stopped while the upload waits for a server that never answers: the FTP
-// session is interrupted and the temporary folder of the pages is removed.
-TEST_F(ProgramStopTest, AStopDuringAStalledUploadRemovesItsTemporaryFolder)
+// Stopped while the upload waits for its server: the FTP session is
+// interrupted and the temporary folder of the pages is removed. reached
+// tells when the run waits.
+void ProgramStopTest::ExpectAStopEndsTheUpload(quint16 port, const std::function<bool()> &reached)
 {
-    TSilentFtpServer ftp;
-    ASSERT_NE(ftp.Port(), 0);
     for (const TSignalCase &c : SignalCases) {
         SCOPED_TRACE(c.Name);
-        const int before = ftp.Accepted();
         const QString log = Path(QStringLiteral("result.log"));
         WriteEarlierLog(log);
         const QDateTime from = WholeSecondNow();
-        const QString project = SaveProject(ShopPath, [&](TProject &p) { UseFtpPort(p, ftp.Port()); });
+        const QString project = SaveProject(ShopPath, [&](TProject &p) { UseFtpPort(p, port); });
 
         TRunningProgram program({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log},
                                 TempDir());
-        ASSERT_TRUE(program.WaitUntil([&] { return ftp.Accepted() > before; }));
+        ASSERT_TRUE(program.WaitUntil(reached));
         // The pages wait in a folder that names what it holds and the run.
         const QStringList waiting = Entries(TempDir());
         ASSERT_EQ(waiting.size(), 1);
@@ -200,6 +202,40 @@ TEST_F(ProgramStopTest, AStopDuringAStalledUploadRemovesItsTemporaryFolder)
         ExpectStoppedRunLogged(log, c.Name, from);
         EXPECT_TRUE(Entries(TempDir()).isEmpty()) << Entries(TempDir()).join(u' ').toStdString();
     }
+}
+
+// A server that accepts and never greets: the run waits in its login.
+TEST_F(ProgramStopTest, AStopDuringAStalledLoginRemovesTheUploadsTemporaryFolder)
+{
+    TSilentFtpServer ftp;
+    ASSERT_NE(ftp.Port(), 0);
+    int accepted = 0;
+    ExpectAStopEndsTheUpload(ftp.Port(), [&] {
+        if (ftp.Accepted() == accepted)
+            return false;
+        accepted = ftp.Accepted();
+        return true;
+    });
+}
+
+// A server that opens the listing's data connection and sends nothing: the
+// run waits for the folder's listing, which it reads before it sends.
+TEST_F(ProgramStopTest, AStopDuringAStalledListingRemovesTheUploadsTemporaryFolder)
+{
+    QTemporaryDir root;
+    TestSupport::TScriptedFtpCues cues;
+    cues.List = QStringLiteral("stall");
+    TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
+    ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+    qsizetype listed = 0;
+    ExpectAStopEndsTheUpload(ftp.Port(), [&] {
+        const qsizetype now = ftp.Commands().filter(QRegularExpression(QStringLiteral("^(LIST|NLST)"))).size();
+        if (now == listed)
+            return false;
+        listed = now;
+        return true;
+    });
+    EXPECT_TRUE(ftp.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|RNFR|RNTO|DELE)"))).isEmpty());
 }
 
 // A run killed outright cannot remove its folder: the next upload removes
