@@ -131,6 +131,8 @@ int main(int argc, char **argv)
     try {
         TFormMain form(prompt);
         form.SetCommandLine(QApplication::arguments().mid(1));
+        if (unattended)
+            form.WatchStopSignals();
         // Without a display nobody can answer a window left open: a run that
         // fails then ends the program with its status instead of waiting.
         form.SetExitOnUnattendedFailure(QGuiApplication::platformName() == QLatin1String("offscreen"));

@@ -6,6 +6,7 @@
 #include "engine/TProject.h"
 #include "engine/TThreadReview.h"
 #include "ui/TGridReviews.h"
+#include "ui/TStopSignals.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -33,9 +33,11 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class TAutoFile;
+class TFormFtpDir;
 class TGridReviews;
 class TProject;
 class TReviewContainer;
+class TStopSignals;
 class TThreadReview;
 
 // The main window: the query, the download with its progress and cancel, the
@@ -111,6 +113,12 @@ public:
     // 1 once an unattended run failed; the program's exit status.
     int ExitCode() const { return FExitCode; }
     bool IsAutoRunning() const { return AutoFile != nullptr; }
+    // From now until the unattended run ends, SIGTERM, SIGINT and SIGHUP stop
+    // it as a failed run: its running step is interrupted, nothing more is
+    // put in place or sent, the reason and the error line are logged and the
+    // program ends with status 1. An unattended run calls it as it starts;
+    // the program calls it earlier, so that a signal during start-up counts.
+    void WatchStopSignals();
     void ApplyAutoFileToForm(const TAutoFile &options);
     bool StartAuto(const TAutoFile &options);
     bool RunAutoTasks();
@@ -193,6 +201,9 @@ private:
     bool LogWarning(const QString &message);
     void FinishAutoRun();
     void EndAutoRun(const TAutoFile &options, bool result);
+    // The signal that stopped the unattended run, 0 while none has.
+    int StopSignal() const;
+    void StopSignalReceived();
 
     bool ProjectFtpInUse() const;
     // The commands' guard with the window's warning routine (which logs in an
@@ -271,6 +282,9 @@ private:
     // The download of the unattended run reported a failure.
     bool FAutoDownloadFailed = false;
     bool FFirstIdleDone = false;
+    std::unique_ptr<TStopSignals> FStopSignals;
+    // The upload window while it is open, for a stop to close.
+    QPointer<TFormFtpDir> FUploadWindow;
     int FExitCode = 0;
     bool FClosing = false;
 };

@@ -8,9 +8,13 @@
 #include "engine/TReviewContainer.h"
 #include "engine/TReviewContainerHtml.h"
 #include "engine/TReviewHtmlMaker.h"
+#include "engine/TThreadReview.h"
 #include "platform/CommaText.h"
 #include "platform/TStagedFiles.h"
 #include "ui/TGridReviews.h"
+#include "ui/THeadlessPrompt.h"
+#include "ui/TStopSignals.h"
+#include "ui/UnitFormFtpDir.h"
 #include "ui/UnitFormMainControls.h"
 #include "utility/display/Utility.VclUtils.h"
 #include "utility/files/StringUtility.h"
@@ -22,6 +26,16 @@
 #include <QPlainTextEdit>
 
 using FormMainControls::SetIndexQuietly;
+
+namespace {
+
+QString StopMessage(int signal)
+{
+    return QStringLiteral("終了を求めるシグナル（%1）を受け取ったため、実行を中止しました。")
+        .arg(TStopSignals::Name(signal));
+}
+
+} // namespace
 
 void TFormMain::OnFirstIdle()
 {
@@ -56,6 +70,7 @@ void TFormMain::StartUnattended(const TAutoFile &options)
         FStartingRunLog = options.GetLogFileName();
     bool started = false;
     Guarded([&] {
+        WatchStopSignals();
         // A project that is not there is no empty project to run.
         const QString project = options.GetProjectFileName();
         if (!QFileInfo::exists(project)) {
@@ -65,7 +80,9 @@ void TFormMain::StartUnattended(const TAutoFile &options)
         if (!LoadProject(project))
             return;
         ApplyAutoFileToForm(options);
-        started = StartAuto(options);
+        // Stopped while it loaded: the run ends before it fetches anything.
+        if (StopSignal() == 0)
+            started = StartAuto(options);
     });
     FStartingRunLog.reset();
     if (!started)
@@ -161,12 +178,16 @@ void TFormMain::FinishAutoRun()
         return;
     ShowStatus(QStringLiteral("レビューの取得処理を終了しました。"));
     bool result = false;
-    // What arrived before a failure is not the whole: it must not replace the
-    // files of an earlier, complete run.
-    if (FAutoDownloadFailed)
-        ShowWarning(QStringLiteral("レビューの取得に失敗したため、ファイルの保存とアップロードを行いませんでした。"));
-    else
-        Guarded([&] { result = RunAutoTasks(); });
+    // What arrived before a failure or a stop is not the whole: it must not
+    // replace the files of an earlier, complete run. A stop is told as the
+    // run ends.
+    if (StopSignal() == 0) {
+        if (FAutoDownloadFailed)
+            ShowWarning(
+                QStringLiteral("レビューの取得に失敗したため、ファイルの保存とアップロードを行いませんでした。"));
+        else
+            Guarded([&] { result = RunAutoTasks(); });
+    }
     const TAutoFile options = *AutoFile;
     AutoFile.reset();
     EndAutoRun(options, result);
@@ -174,9 +195,18 @@ void TFormMain::FinishAutoRun()
 
 void TFormMain::EndAutoRun(const TAutoFile &options, bool result)
 {
+    const int stop = StopSignal();
+    const QString stopMessage = stop != 0 ? StopMessage(stop) : QString();
+    if (stop != 0) {
+        result = false;
+        // A scheduler mails the output; no box may hold up a stopped run.
+        THeadlessPrompt().ShowWarning(this, stopMessage);
+    }
     const bool hasLog = options.HasLogFileName();
     if (hasLog) {
         try {
+            if (stop != 0)
+                TResultLog::Append(options.GetLogFileName(), stopMessage, false);
             WriteLog(options.GetLogFileName(), result);
         } catch (const Exception &e) {
             // Nobody may read the log: the failure must show and count.
@@ -187,9 +217,35 @@ void TFormMain::EndAutoRun(const TAutoFile &options, bool result)
     if (!result)
         FExitCode = 1;
     // A run with a log has told its result; without a display nobody could
-    // answer the window.
-    if (result || hasLog || FExitOnAutoFailure)
+    // answer the window; a stopped run was asked to end.
+    if (result || hasLog || FExitOnAutoFailure || stop != 0)
         close();
+    else
+        FStopSignals.reset(); // the window stays for the user, and ends as any window
+}
+
+void TFormMain::WatchStopSignals()
+{
+    if (FStopSignals)
+        return;
+    FStopSignals = std::make_unique<TStopSignals>();
+    connect(FStopSignals.get(), &TStopSignals::Stopped, this, &TFormMain::StopSignalReceived);
+}
+
+int TFormMain::StopSignal() const
+{
+    return FStopSignals ? FStopSignals->Received() : 0;
+}
+
+// Interrupts the step that waits (a page request or the pause, an FTP
+// session); the run then ends where it checks for the stop. Work of this
+// thread cannot be interrupted here: it checks before its next phase.
+void TFormMain::StopSignalReceived()
+{
+    if (ThreadReview)
+        ThreadReview->Terminate();
+    if (FUploadWindow)
+        FUploadWindow->reject();
 }
 
 bool TFormMain::RunAutoTasks()
@@ -214,22 +270,26 @@ bool TFormMain::RunAutoTasks()
     const auto preparePages = [&](const QString &folder) {
         CurrentGrid->GetReviews()->PrepareHtml(folder, GetTemplates(), paths, GetReviewCount(), output);
     };
-    const bool written = Guarded([&] {
+    const bool prepared = Guarded([&] {
         if (options.HasCsvFileName())
             CurrentGrid->GetReviews()->PrepareCsv(options.GetCsvFileName(), output);
         if (options.HasHtmlDir()) {
             preparePages(options.GetHtmlDir());
         } else if (options.IsFtpUpload()) {
-            temp = TUtility::CreateTempDirectory(false);
+            // Named with this process's id, so that a later run can remove
+            // it should this one be killed outright.
+            temp = TUtility::CreateProcessTempDirectory(QStringLiteral("velliqua-upload"), false);
             preparePages(temp->GetPath());
         }
-        output.Commit();
     });
-    if (!written)
+    // A stop that came while this thread was busy preparing is seen here.
+    if (!prepared || StopSignal() != 0 || !Guarded([&] { output.Commit(); }))
         return false;
     if (options.HasCsvFileName())
         ShowStatus(QStringLiteral("CSVファイルに保存しました。"));
-    return !options.IsFtpUpload() || UploadHtml(paths);
+    if (!options.IsFtpUpload())
+        return true;
+    return StopSignal() == 0 && UploadHtml(paths);
 }
 
 void TFormMain::WriteLog(const QString &fileName, bool success)

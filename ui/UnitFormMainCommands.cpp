@@ -214,6 +214,7 @@ bool TFormMain::UploadHtml(const QStringList &paths)
     }
     Ftp::TFtpConfig &config = Project->FtpConfig;
     const auto form = std::make_unique<TFormFtpDir>(*FPrompt, this);
+    FUploadWindow = form.get();
     form->SetConfig(&config);
     form->SetUnattended(IsAutoRunning());
     form->SetOnError([this](const QString &message) {

@@ -3,6 +3,7 @@
 #include "TMainWindowTest.h"
 #include "TProgramRun.h"
 #include "TScriptedPrompt.h"
+#include "TSilentFtpServer.h"
 #include "TWatchdog.h"
 #include "engine/TAutoFile.h"
 #include "engine/TProject.h"
@@ -11,6 +12,7 @@
 #include "support/FakeMarketplace.h"
 #include "support/TestSupport.h"
 #include "ui/TGridReviews.h"
+#include "utility/files/FilesScopedEnv.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -29,12 +31,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
 namespace {
 
 using TKind = TScriptedPrompt::TKind;
+using THandler = void (*)(int);
+
+THandler SignalHandler(int signal)
+{
+    struct sigaction action = {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
 
 // ---- The command line inside the window ----
 
@@ -213,13 +224,163 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
         p.ProxyServerConfig.Port = server.Port();
     });
     const QString csv = Dir.filePath(QStringLiteral("missing/out.csv"));
+    const THandler before = SignalHandler(SIGTERM);
     Open({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv});
+    EXPECT_NE(SignalHandler(SIGTERM), before); // a stop during the run ends it in order
     WaitForRunEnd();
     EXPECT_EQ(Prompt->Texts(TKind::Warning).size(), 1);
     EXPECT_TRUE(Prompt->Texts(TKind::Info).isEmpty());
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->ExitCode(), 1);
     EXPECT_EQ(Form->GetCurrentGrid()->GetReviewCount(), 2);
+    // The window left for the user ends on a signal as any window does.
+    EXPECT_EQ(SignalHandler(SIGTERM), before);
+}
+
+const QString SigtermStop = QStringLiteral("終了を求めるシグナル（SIGTERM）を受け取ったため、実行を中止しました。");
+
+// A stop that comes while the window's thread is busy (preparing the files)
+// cannot be served until that work returns; the run sees it before it puts
+// anything in place or connects. Once served, the stop ends the download and
+// the run as a failed one, and the program, log or not: nobody asked for a
+// window to answer.
+TEST_F(CommandLineTest, AStopWhileTheWindowIsBusyReplacesAndSendsNothing)
+{
+    TestSupport::TFakeMarketplace server;
+    TSilentFtpServer ftp;
+    const QString log = Dir.filePath(QStringLiteral("result.log"));
+    for (const bool withLog : {true, false}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
+        server.Script(ShopPath, {stall, stall, stall});
+        QFile::remove(log);
+        const TEarlierOutput earlier(Dir.path());
+        const QString project = SaveProject([&](TProject &p) {
+            p.ReviewUrl = ReviewAddress(ShopPath);
+            p.ProxyServerConfig.Use = true;
+            p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+            p.ProxyServerConfig.Port = server.Port();
+            p.FtpConfig.FIsUse = true;
+            p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
+            p.FtpConfig.FPort = ftp.Port();
+        });
+        QTemporaryDir temp;
+        TScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+        OpenWindow();
+        ASSERT_TRUE(Form->LoadProject(project));
+        TAutoFile options;
+        for (const QString &argument :
+             {project, QStringLiteral("-a"), QStringLiteral("-c=") + earlier.Csv, QStringLiteral("-f")})
+            options.Parse(argument);
+        if (withLog)
+            options.Parse(QStringLiteral("--log=") + log);
+        Form->WatchStopSignals();
+        const int requests = server.CountRequests(ShopPath);
+        ASSERT_TRUE(Form->StartAuto(options));
+        {
+            TWatchdog watchdog("the first request");
+            while (server.CountRequests(ShopPath) == requests)
+                QTest::qWait(20);
+        }
+
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_FALSE(Form->RunAutoTasks());
+
+        earlier.ExpectUnchanged();
+        const QStringList staged = QDir(Dir.path())
+                                       .entryList(QDir::Files | QDir::Hidden)
+                                       .filter(QRegularExpression(QStringLiteral("velliqua-\\d+\\.tmp$")));
+        EXPECT_TRUE(staged.isEmpty()) << staged.join(u' ').toStdString();
+        EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_EQ(ftp.Accepted(), 0);
+        {
+            TWatchdog watchdog("the stopped run's end");
+            while (Form->isVisible())
+                QTest::qWait(20);
+        }
+        EXPECT_FALSE(Form->IsDownloading());
+        EXPECT_EQ(Form->ExitCode(), 1);
+        EXPECT_TRUE(Prompt->Shown.empty());
+        earlier.ExpectUnchanged();
+        if (withLog) {
+            const QStringList lines = LogLines(log);
+            ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+            EXPECT_EQ(lines[1], SigtermStop);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(log));
+        }
+        delete Form.data();
+    }
+}
+
+// A stop served while the download waits for a page interrupts the request
+// and ends the run before its first task: not even the checks of the tasks
+// run, which would fail here with a warning.
+TEST_F(CommandLineTest, AStopDuringTheDownloadRunsNoTask)
+{
+    TestSupport::TFakeMarketplace server;
+    const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
+    server.Script(ShopPath, {stall, stall, stall});
+    const QString project = SaveProject([&](TProject &p) {
+        p.ReviewUrl = ReviewAddress(ShopPath);
+        p.ProxyServerConfig.Use = true;
+        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        p.ProxyServerConfig.Port = server.Port();
+    });
+    OpenWindow();
+    ASSERT_TRUE(Form->LoadProject(project));
+    Form->GetProject().GetReviewHtml(TReviewType::Shop).Templates[QStringLiteral("全体")].clear();
+    TAutoFile options;
+    for (const QString &argument : {project, QStringLiteral("-a"), QStringLiteral("-f")})
+        options.Parse(argument);
+    Form->WatchStopSignals();
+    ASSERT_TRUE(Form->StartAuto(options));
+    WaitForRequest(server, ShopPath);
+
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    {
+        TWatchdog watchdog("the stopped run's end");
+        while (Form->isVisible())
+            QTest::qWait(20);
+    }
+    EXPECT_FALSE(Form->IsDownloading());
+    EXPECT_EQ(Form->ExitCode(), 1);
+    EXPECT_EQ(server.CountRequests(ShopPath), 1);
+    EXPECT_TRUE(Prompt->Shown.empty()) << Prompt->Shown.front().Text.toStdString();
+}
+
+// A stop that comes before the run has started: nothing is fetched, and the
+// run ends as a failed one.
+TEST_F(CommandLineTest, AStopBeforeTheRunStartsFetchesNothing)
+{
+    TestSupport::TFakeMarketplace server;
+    server.SetPage(ShopPath, Page("shop_review_p3.html"));
+    const QString project = SaveProject([&](TProject &p) {
+        p.ReviewUrl = ReviewAddress(ShopPath);
+        p.ProxyServerConfig.Use = true;
+        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        p.ProxyServerConfig.Port = server.Port();
+    });
+    const QString csv = Dir.filePath(QStringLiteral("reviews.csv"));
+    const QString log = Dir.filePath(QStringLiteral("result.log"));
+    Form = new TFormMain(Prompt);
+    Form->SetCommandLine({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv, QStringLiteral("--log=") + log});
+    Form->WatchStopSignals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    Form->show();
+    {
+        TWatchdog watchdog("the stopped run's end");
+        while (Form->isVisible())
+            QTest::qWait(20);
+    }
+    EXPECT_EQ(server.Requests().size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(csv));
+    EXPECT_EQ(Form->ExitCode(), 1);
+    const QStringList lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], SigtermStop);
 }
 
 // ---- The real program, run as a batch script runs it ----

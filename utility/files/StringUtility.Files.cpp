@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +186,24 @@ QString FilledTemplate(const QString &Dir, const QString &Prefix, const char *Ta
     return QDir(Dir).filePath(Prefix.left(3) + QLatin1String(Tail));
 }
 
+// A folder of the user's own, not a link to one: what is removed as a
+// leftover must be what this user's process made.
+bool IsOwnRealFolder(const QString &Path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(Path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid();
+}
+
+// Only "no such process" counts: a process of another user answers EPERM.
+bool IsProcessGone(qint64 Pid)
+{
+    return Pid > 0 && Pid <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(Pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
 } // namespace
 
 namespace StringUtilityPrivate {
@@ -275,6 +296,38 @@ QString TFileUtils::CreateTempDirectory(const QString &DirName, const QString &P
     return QFile::decodeName(name);
 }
 
+QString TFileUtils::CreateProcessTempDirectory(const QString &DirName, const QString &Name)
+{
+    const QString dir = DirName.isEmpty() ? SystemTempFolder() : DirName;
+    QByteArray name =
+        QFile::encodeName(QDir(dir).filePath(Name + u'-' + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
+    if (::mkdtemp(name.data()) == nullptr)
+        throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +
+                          QStringLiteral("\r\n") + dir);
+    return QFile::decodeName(name);
+}
+
+int TFileUtils::RemoveOrphanedTempDirectories(const QString &DirName, const QString &Name)
+{
+    try {
+        const QDir dir(DirName.isEmpty() ? SystemTempFolder() : DirName);
+        const QRegularExpression pattern(u'^' + QRegularExpression::escape(Name) +
+                                         QStringLiteral("-(\\d{1,10})-[A-Za-z0-9]{6}$"));
+        int removed = 0;
+        for (const QString &entry : dir.entryList({Name + QStringLiteral("-*")}, QDir::Dirs)) {
+            const QRegularExpressionMatch match = pattern.match(entry);
+            const QString path = dir.filePath(entry);
+            if (match.hasMatch() && IsOwnRealFolder(path) && IsProcessGone(match.captured(1).toLongLong()) &&
+                RemoveTree(path))
+                ++removed;
+        }
+        return removed;
+    } catch (...) {
+        // Clearing leftovers must not keep the caller from its work.
+        return 0;
+    }
+}
+
 bool TFileUtils::RemoveFile(const QString &FileName, bool GoTrashBox)
 {
     return RemoveFile(QStringList{FileName}, GoTrashBox);
@@ -345,6 +398,11 @@ TTempDirectory::TTempDirectory(const QString &Directory, bool GoTrashBox)
       FGoTrashBox(GoTrashBox)
 {}
 
+TTempDirectory::TTempDirectory(const QString &Directory, const QString &Name, bool GoTrashBox)
+    : FPath(QFileInfo(TFileUtils::CreateProcessTempDirectory(Directory, Name)).absoluteFilePath() + u'/'),
+      FGoTrashBox(GoTrashBox)
+{}
+
 TTempDirectory::~TTempDirectory()
 {
     try {
@@ -362,4 +420,10 @@ ITempDirectoryPtr TUtility::CreateTempDirectory(bool GoTrashBox)
 ITempDirectoryPtr TUtility::CreateTempDirectory(const QString &Directory, bool GoTrashBox)
 {
     return std::make_shared<TTempDirectory>(Directory, GoTrashBox);
+}
+
+ITempDirectoryPtr TUtility::CreateProcessTempDirectory(const QString &Name, bool GoTrashBox)
+{
+    TFileUtils::RemoveOrphanedTempDirectories(QString(), Name);
+    return std::make_shared<TTempDirectory>(QString(), Name, GoTrashBox);
 }

@@ -128,6 +128,10 @@ public:
     // A new folder in the system's temporary folder, or inside Directory.
     explicit TTempDirectory(bool GoTrashBox);
     TTempDirectory(const QString &Directory, bool GoTrashBox);
+    // A new folder of this process named Name (see
+    // TFileUtils::CreateProcessTempDirectory), inside Directory or, when that
+    // is empty, in the system's temporary folder.
+    TTempDirectory(const QString &Directory, const QString &Name, bool GoTrashBox);
     // Removes the folder and all it holds (into the trash with GoTrashBox);
     // never raises, a failure leaves the folder.
     ~TTempDirectory() override;
@@ -154,6 +158,17 @@ public:
     static QString CreateTempFileName(const QString &DirName, const QString &Prefix);
     // Creates a new empty folder with a unique name and returns it (no trailing delimiter).
     static QString CreateTempDirectory(const QString &DirName, const QString &Prefix);
+    // Creates a new empty folder in DirName (the system's temporary folder
+    // when empty) named Name, this process's id and a unique part
+    // ("velliqua-upload-1234-Ab3dE9"), so that a later process can tell the
+    // folder of one that has ended; returns it (no trailing delimiter).
+    static QString CreateProcessTempDirectory(const QString &DirName, const QString &Name);
+    // Removes the folders that CreateProcessTempDirectory made with Name in
+    // DirName (the system's temporary folder when empty) for processes that
+    // no longer run: a process killed outright cannot remove its own. Those
+    // of running processes, this one included, and of other users stay.
+    // Returns how many were removed; never raises.
+    static int RemoveOrphanedTempDirectories(const QString &DirName, const QString &Name);
 
     // Names that do not exist are skipped. A folder goes with all it holds;
     // symbolic links inside are removed, never followed.
@@ -247,6 +262,10 @@ public:
 
     static ITempDirectoryPtr CreateTempDirectory(bool GoTrashBox);
     static ITempDirectoryPtr CreateTempDirectory(const QString &Directory, bool GoTrashBox);
+    // A folder of this process named for what it holds, in the system's
+    // temporary folder (TTempDirectory(QString(), Name, GoTrashBox)); the
+    // folders of that name that ended processes left there go first.
+    static ITempDirectoryPtr CreateProcessTempDirectory(const QString &Name, bool GoTrashBox);
     // Needs the GUI part of the library (velliqua_utility_gui).
     static Utility::VclUtils::ICursorHourGlassPtr CreateCursorHourGlass(Utility::VclUtils::TCursor Cursor);
 

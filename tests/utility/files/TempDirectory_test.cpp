@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,126 @@ TEST(TempDirectory, GoesToTheTrashWhenAsked)
     const QStringList trashed = trashFiles.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     ASSERT_EQ(trashed.size(), 1);
     EXPECT_EQ(TestSupport::ReadFileBytes(trashFiles.filePath(trashed.front() + "/review1.html")), "<html>");
+}
+
+namespace {
+
+// A process that has ended: its id names no process (until the system hands
+// it out again, which it does not do at once).
+qint64 EndedProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    EXPECT_TRUE(process.waitForStarted(-1));
+    const qint64 pid = process.processId();
+    EXPECT_TRUE(process.waitForFinished(-1));
+    return pid;
+}
+
+} // namespace
+
+TEST(ProcessTempDirectory, IsNamedForWhatItHoldsAndItsProcess)
+{
+    QTemporaryDir parent;
+    TScopedEnv tmpdir("TMPDIR", QFile::encodeName(parent.path()));
+    QString path;
+    {
+        ITempDirectoryPtr temp = TUtility::CreateProcessTempDirectory(QStringLiteral("velliqua-upload"), false);
+        path = temp->GetPath();
+        ASSERT_TRUE(QFileInfo(path).isDir());
+        QDir above(path);
+        ASSERT_TRUE(above.cdUp());
+        EXPECT_EQ(above.absolutePath(), QDir(parent.path()).absolutePath());
+        const QRegularExpression name(QStringLiteral("^velliqua-upload-%1-[A-Za-z0-9]{6}$").arg(::getpid()));
+        EXPECT_TRUE(name.match(QDir(path).dirName()).hasMatch()) << path.toStdString();
+        EXPECT_EQ(fs::status(P(path)).permissions(), fs::perms::owner_all);
+        EXPECT_TRUE(path.endsWith(u'/'));
+        WriteBytes(path + "review1.html", "<html>");
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A process killed outright leaves its folder; the next one removes it, but
+// never the folder of a process still running, its own included, nor what
+// merely looks alike.
+TEST(ProcessTempDirectory, LeftoversOfEndedProcessesGoAndOthersStay)
+{
+    QTemporaryDir parent;
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir(outside.path()).mkdir("target"));
+    WriteBytes(outside.filePath("target/keep.html"), "keep");
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(-1));
+    const QString ended = QString::number(EndedProcessId());
+    const QString alive = QString::number(running.processId());
+    const QString own = QString::number(::getpid());
+    enum TKind
+    {
+        Folder,
+        File,
+        Link,
+        OtherUsersFolder // can be made only by root, who could also remove it
+    };
+    struct Case
+    {
+        QString name;
+        TKind kind;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"velliqua-upload-" + ended + "-aB3dE9", Folder, false},
+        {"velliqua-upload-4294967296-Zz9Yy8", Folder, true}, // an id too large to be one
+        {"velliqua-upload-" + alive + "-aB3dE9", Folder, true},
+        {"velliqua-upload-" + own + "-aB3dE9", Folder, true},
+        {"velliqua-upload-1-aB3dE9", Folder, true}, // to any user but root, it answers "not permitted"
+        {"velliqua-export-" + ended + "-aB3dE9", Folder, true},
+        {"velliqua-upload-" + ended + "-aB3d", Folder, true},
+        {"velliqua-upload-" + ended + "-aB3dE9x", Folder, true},
+        {"velliqua-upload-" + ended + "-bB3dE9", File, true},
+        {"velliqua-upload-" + ended + "-cB3dE9", Link, true},
+        {"velliqua-upload-" + ended + "-dB3dE9", OtherUsersFolder, true},
+        {"tmpaB3dE9", Folder, true},
+    };
+    const bool root = ::getuid() == 0;
+    for (const Case &c : cases) {
+        const QString path = QDir(parent.path()).filePath(c.name);
+        if (c.kind == Folder || (c.kind == OtherUsersFolder && root)) {
+            ASSERT_TRUE(QDir().mkpath(path + "/sub"));
+            WriteBytes(path + "/sub/review1.html", "<html>");
+            if (c.kind == OtherUsersFolder) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            }
+        } else if (c.kind == File) {
+            WriteBytes(path, "file");
+        } else if (c.kind == Link) {
+            ASSERT_TRUE(QFile::link(outside.filePath("target"), path));
+        }
+    }
+
+    EXPECT_EQ(TFileUtils::RemoveOrphanedTempDirectories(parent.path(), QStringLiteral("velliqua-upload")), 1);
+
+    for (const Case &c : cases) {
+        if (c.kind != OtherUsersFolder || root) {
+            EXPECT_EQ(fs::exists(fs::symlink_status(P(QDir(parent.path()).filePath(c.name)))), c.kept)
+                << c.name.toStdString();
+        }
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(outside.filePath("target/keep.html")), "keep");
+    running.kill();
+    running.waitForFinished(-1);
+}
+
+TEST(ProcessTempDirectory, MakingOneClearsTheLeftoversOfEndedProcesses)
+{
+    QTemporaryDir parent;
+    TScopedEnv tmpdir("TMPDIR", QFile::encodeName(parent.path()));
+    const QString leftover = parent.filePath("velliqua-upload-" + QString::number(EndedProcessId()) + "-aB3dE9");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ITempDirectoryPtr temp = TUtility::CreateProcessTempDirectory(QStringLiteral("velliqua-upload"), false);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QDir(temp->GetPath()).dirName()});
 }
 
 TEST(CreateTempFileName, MakesAnEmptyFileNamedWithThePrefix)
