@@ -238,6 +238,51 @@ TEST_F(ProgramStopTest, AStopDuringAStalledListingRemovesTheUploadsTemporaryFold
     EXPECT_TRUE(ftp.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|RNFR|RNTO|DELE)"))).isEmpty());
 }
 
+// Stopped while a page is being stored: the page goes to the server under a
+// temporary name, so the live page stays whole and as it was (a direct store
+// would have emptied it at once).
+TEST_F(ProgramStopTest, AStopDuringAStoreLeavesTheLivePagesWhole)
+{
+    for (const TSignalCase &c : SignalCases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        QMap<QString, QByteArray> live;
+        for (int page = 1; page <= 3; ++page) {
+            const QString name = QStringLiteral("review%1.html").arg(page);
+            live.insert(name, "<html>live page " + QByteArray::number(page) + "</html>\n");
+            WriteBytes(QDir(root.path()).filePath(name), live.value(name));
+        }
+        TestSupport::TScriptedFtpCues cues;
+        cues.Store = QStringLiteral("stall");
+        TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
+        ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+        const QString log = Path(QStringLiteral("result.log"));
+        WriteEarlierLog(log);
+        const QDateTime from = WholeSecondNow();
+        const QString project = SaveProject(ShopPath, [&](TProject &p) {
+            UseFtpPort(p, ftp.Port());
+            p.FtpConfig.FIsOverride = false; // a scheduled upload replaces the pages
+        });
+
+        TRunningProgram program({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log},
+                                TempDir());
+        ASSERT_TRUE(program.WaitUntil([&] { return !ftp.Commands().filter(QStringLiteral("STOR ")).isEmpty(); }));
+        const TRun run = program.Stop(c.Signal);
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+        ExpectStoppedRunLogged(log, c.Name, from);
+        // The first page was on its way, under its temporary name.
+        EXPECT_EQ(ftp.Commands().filter(QStringLiteral("STOR ")),
+                  QStringList{QStringLiteral("STOR .review1.html.%1.tmp").arg(program.Pid())});
+        QMap<QString, QByteArray> shown;
+        for (const QString &name : QDir(root.path()).entryList(QDir::Files))
+            shown.insert(name, TestSupport::ReadFileBytes(QDir(root.path()).filePath(name)));
+        EXPECT_EQ(shown, live);
+        EXPECT_TRUE(ftp.Commands().filter(QRegularExpression(QStringLiteral("^(RNTO|DELE) review"))).isEmpty());
+        EXPECT_TRUE(Entries(TempDir()).isEmpty()) << Entries(TempDir()).join(u' ').toStdString();
+    }
+}
+
 // A run killed outright cannot remove its folder: the next upload removes
 // those of runs that have ended, and keeps those of runs still going.
 TEST_F(ProgramStopTest, TheNextUploadRemovesTheFoldersOfKilledRuns)
