@@ -220,7 +220,7 @@ std::unique_ptr<QFile> OpenFileForReading(const QString &fileName)
     return file;
 }
 
-QString FailedReadReason(const QFile &file, int error)
+QString FailedReadReason(const QIODevice &device, int error)
 {
-    return error != 0 ? SystemErrorText(error) : file.errorString();
+    return error != 0 ? SystemErrorText(error) : device.errorString();
 }

@@ -9,6 +9,7 @@
 
 class QByteArray;
 class QFile;
+class QIODevice;
 
 // How a whole-file write sets up the new file and what a failure raises.
 struct TFileWriteOptions
@@ -99,6 +100,7 @@ QString ReadErrorText(const QString &fileName, const QString &reason);
 // folder) raises EFOpenError with ReadErrorText and the system's reason.
 std::unique_ptr<QFile> OpenFileForReading(const QString &fileName);
 
-// Why a read of file failed: the system's reason for the number errno holds
-// right after the failed read, Qt's text where there is none.
-QString FailedReadReason(const QFile &file, int error);
+// Why a read of device failed: the system's reason for the number errno holds
+// right after the failed read of a file, the device's text where there is
+// none (another kind of stream).
+QString FailedReadReason(const QIODevice &device, int error);

@@ -1,6 +1,7 @@
 #include "platform/TStagedFiles.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ProcessIds.h"
 #include "platform/SystemErrorText.h"
 
 #include <QCryptographicHash>
@@ -11,11 +12,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <limits>
 #include <utility>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,12 +86,6 @@ QByteArray TemporaryName(const QFileInfo &target)
     const QByteArray digest =
         QCryptographicHash::hash(QFile::encodeName(target.fileName()), QCryptographicHash::Sha256).toHex().left(16);
     return QFile::encodeName(target.path() + u'/') + '.' + digest + QFile::encodeName(tail);
-}
-
-bool IsProcessGone(qint64 pid)
-{
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-           errno == ESRCH;
 }
 
 } // namespace

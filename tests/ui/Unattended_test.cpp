@@ -61,6 +61,16 @@ protected:
         QTest::qWait(1);
     }
 
+    // The project fetches ShopPath through server, the fake marketplace, as
+    // its proxy.
+    static void FetchShopThrough(TProject &p, const TestSupport::TFakeMarketplace &server)
+    {
+        p.ReviewUrl = ReviewAddress(ShopPath);
+        p.ProxyServerConfig.Use = true;
+        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
+        p.ProxyServerConfig.Port = server.Port();
+    }
+
     // Opens a window that its command line closes again at once.
     void OpenUntilClosed(const QStringList &arguments)
     {
@@ -217,12 +227,7 @@ TEST_F(CommandLineTest, FailedTaskWithoutLogWarnsInABoxAndStaysOpen)
 {
     TestSupport::TFakeMarketplace server;
     server.SetPage(ShopPath, Page("shop_review_p3.html"));
-    const QString project = SaveProject([&](TProject &p) {
-        p.ReviewUrl = ReviewAddress(ShopPath);
-        p.ProxyServerConfig.Use = true;
-        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
-        p.ProxyServerConfig.Port = server.Port();
-    });
+    const QString project = SaveProject([&](TProject &p) { FetchShopThrough(p, server); });
     const QString csv = Dir.filePath(QStringLiteral("missing/out.csv"));
     const THandler before = SignalHandler(SIGTERM);
     Open({project, QStringLiteral("-a"), QStringLiteral("-c=") + csv});
@@ -256,10 +261,7 @@ TEST_F(CommandLineTest, AStopWhileTheWindowIsBusyReplacesAndSendsNothing)
         QFile::remove(log);
         const TEarlierOutput earlier(Dir.path());
         const QString project = SaveProject([&](TProject &p) {
-            p.ReviewUrl = ReviewAddress(ShopPath);
-            p.ProxyServerConfig.Use = true;
-            p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
-            p.ProxyServerConfig.Port = server.Port();
+            FetchShopThrough(p, server);
             p.FtpConfig.FIsUse = true;
             p.FtpConfig.FHost = QStringLiteral("127.0.0.1");
             p.FtpConfig.FPort = ftp.Port();
@@ -322,12 +324,7 @@ TEST_F(CommandLineTest, AStopDuringTheDownloadRunsNoTask)
     TestSupport::TFakeMarketplace server;
     const TestSupport::TFakeReply stall = TestSupport::TFakeReply::Stall();
     server.Script(ShopPath, {stall, stall, stall});
-    const QString project = SaveProject([&](TProject &p) {
-        p.ReviewUrl = ReviewAddress(ShopPath);
-        p.ProxyServerConfig.Use = true;
-        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
-        p.ProxyServerConfig.Port = server.Port();
-    });
+    const QString project = SaveProject([&](TProject &p) { FetchShopThrough(p, server); });
     OpenWindow();
     ASSERT_TRUE(Form->LoadProject(project));
     Form->GetProject().GetReviewHtml(TReviewType::Shop).Templates[QStringLiteral("全体")].clear();
@@ -356,12 +353,7 @@ TEST_F(CommandLineTest, AStopBeforeTheRunStartsFetchesNothing)
 {
     TestSupport::TFakeMarketplace server;
     server.SetPage(ShopPath, Page("shop_review_p3.html"));
-    const QString project = SaveProject([&](TProject &p) {
-        p.ReviewUrl = ReviewAddress(ShopPath);
-        p.ProxyServerConfig.Use = true;
-        p.ProxyServerConfig.Address = QStringLiteral("127.0.0.1");
-        p.ProxyServerConfig.Port = server.Port();
-    });
+    const QString project = SaveProject([&](TProject &p) { FetchShopThrough(p, server); });
     const QString csv = Dir.filePath(QStringLiteral("reviews.csv"));
     const QString log = Dir.filePath(QStringLiteral("result.log"));
     Form = new TFormMain(Prompt);

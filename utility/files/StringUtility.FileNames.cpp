@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -139,29 +140,12 @@ bool TFileUtils::SetFileTimeStamp(const QString &Path, TDateTime DateTime)
 
 int TFileUtils::GetFileEncodingFromBom(const QString &FileName)
 {
-    // Read by the system's calls, which give the reason's number; a folder
-    // opens, and fails at the read.
-    const auto fail = [&](int error) { throw EFOpenError(ReadErrorText(FileName, SystemErrorText(error))); };
-    if (FileName.isEmpty())
-        fail(ENOENT);
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail(errno);
-    QByteArray head(10, '\0');
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, static_cast<std::size_t>(head.size() - got));
-        if (n == 0)
-            break;
-        if (n > 0) {
-            got += n;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            fail(error);
-        }
-    }
-    ::close(fd);
+    const std::unique_ptr<QFile> file = OpenFileForReading(FileName);
+    errno = 0;
+    QByteArray head = file->read(10);
+    if (file->error() != QFileDevice::NoError)
+        throw EFOpenError(ReadErrorText(FileName, FailedReadReason(*file, errno)));
+    head.resize(10, '\0');
     return TUtility::CheckFileBom(RawByteString(head));
 }
 

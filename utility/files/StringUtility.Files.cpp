@@ -1,6 +1,7 @@
 #include "utility/files/StringUtility.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ProcessIds.h"
 #include "platform/SystemErrorText.h"
 #include "utility/files/StringUtility.Private.h"
 #include "utility/system/Utility.Windows.h"
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <limits>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,11 +196,16 @@ bool IsOwnRealFolder(const QString &Path)
            status.st_uid == ::getuid();
 }
 
-// Only "no such process" counts: a process of another user answers EPERM.
-bool IsProcessGone(qint64 Pid)
+// Makes the folder that Template names, its trailing XXXXXX replaced by a
+// unique part. mkdtemp picks the name and makes the folder in one step, so no
+// one can take the name in between.
+QString MakeTempDirectory(const QString &Dir, const QString &Template)
 {
-    return Pid > 0 && Pid <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(Pid), 0) != 0 &&
-           errno == ESRCH;
+    QByteArray name = QFile::encodeName(Template);
+    if (::mkdtemp(name.data()) == nullptr)
+        throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +
+                          QStringLiteral("\r\n") + Dir);
+    return QFile::decodeName(name);
 }
 
 } // namespace
@@ -285,26 +289,16 @@ QString TFileUtils::CreateTempFileName(const QString &DirName, const QString &Pr
 
 QString TFileUtils::CreateTempDirectory(const QString &DirName, const QString &Prefix)
 {
-    // mkdtemp picks the name and makes the folder in one step, so no one can
-    // take the name in between.
     const bool systemDefault = DirName.isEmpty() && Prefix.isEmpty();
     const QString dir = DirName.isEmpty() ? SystemTempFolder() : DirName;
-    QByteArray name = QFile::encodeName(FilledTemplate(dir, systemDefault ? QStringLiteral("tmp") : Prefix, "XXXXXX"));
-    if (::mkdtemp(name.data()) == nullptr)
-        throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +
-                          QStringLiteral("\r\n") + dir);
-    return QFile::decodeName(name);
+    return MakeTempDirectory(dir, FilledTemplate(dir, systemDefault ? QStringLiteral("tmp") : Prefix, "XXXXXX"));
 }
 
 QString TFileUtils::CreateProcessTempDirectory(const QString &DirName, const QString &Name)
 {
     const QString dir = DirName.isEmpty() ? SystemTempFolder() : DirName;
-    QByteArray name =
-        QFile::encodeName(QDir(dir).filePath(Name + u'-' + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
-    if (::mkdtemp(name.data()) == nullptr)
-        throw EInOutError(QStringLiteral("一時ファイルの作成に失敗しました。") + SystemMessage(errno) +
-                          QStringLiteral("\r\n") + dir);
-    return QFile::decodeName(name);
+    return MakeTempDirectory(dir,
+                             QDir(dir).filePath(Name + u'-' + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
 }
 
 int TFileUtils::RemoveOrphanedTempDirectories(const QString &DirName, const QString &Name)

@@ -2,7 +2,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileWriting.h"
-#include "platform/SystemErrorText.h"
 #include "utility/charset/EncodeDetect.h"
 #include "utility/files/StringUtility.Private.h"
 #include "utility/text/Utility.Common.h"
@@ -12,10 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace StringUtilityPrivate {
 
@@ -94,13 +89,8 @@ bool TBigFileReader::Read(char &C)
         FBuffer.fill('\0');
         errno = 0;
         const qint64 n = FStream->read(FBuffer.data(), FBufferSize);
-        if (n < 0) {
-            // A file's failed read leaves its error number; another stream
-            // has only its text.
-            const int error = errno;
-            throw EReadError(QStringLiteral("ストリーム読み込みエラー: %1")
-                                 .arg(error != 0 ? SystemErrorText(error) : FStream->errorString()));
-        }
+        if (n < 0)
+            throw EReadError(QStringLiteral("ストリーム読み込みエラー: %1").arg(FailedReadReason(*FStream, errno)));
         FReadSize = static_cast<int>(n);
         FPos = 0;
         if (FReadSize == 0)

@@ -164,6 +164,28 @@ struct TStepStopped
 {
 };
 
+// Waits until ready(slice) says so, a slice at a time, for waits that Poco
+// cannot cut short: a stopped step raises TStepStopped; false once limit has
+// passed.
+template <class Ready> bool WaitInSlices(Ready ready, const std::atomic<bool> &stopped, Poco::Timespan limit)
+{
+    const Poco::Timestamp started;
+    while (!ready(PollSlice)) {
+        if (stopped)
+            throw TStepStopped();
+        if (started.isElapsed(limit.totalMicroseconds()))
+            return false;
+    }
+    return true;
+}
+
+// A name for a command line; see IsSafeFtpName.
+void CheckFileName(const QString &name)
+{
+    if (!IsSafeFtpName(name))
+        throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
+}
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -269,13 +291,9 @@ private:
         const int status = sendCommand(command, arg, response);
         if (!isPositivePreliminary(status))
             throw Poco::Net::FTPException(command + " command failed", response, status);
-        const Poco::Timestamp started;
-        while (!server.poll(PollSlice, Poco::Net::Socket::SELECT_READ)) {
-            if (FStopped)
-                throw TStepStopped();
-            if (started.isElapsed(getTimeout().totalMicroseconds()))
-                throw Poco::Net::FTPException("The server has not initiated a data connection");
-        }
+        const auto ready = [&](Poco::Timespan slice) { return server.poll(slice, Poco::Net::Socket::SELECT_READ); };
+        if (!WaitInSlices(ready, FStopped, getTimeout()))
+            throw Poco::Net::FTPException("The server has not initiated a data connection");
         return server.acceptConnection();
     }
 
@@ -412,13 +430,11 @@ public:
         try {
             socket.connectNB(
                 Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)));
-            const Poco::Timestamp started;
-            while (!socket.poll(PollSlice, Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR)) {
-                if (Stopped)
-                    throw TStepStopped();
-                if (started.isElapsed(IoTimeout.totalMicroseconds()))
-                    throw Poco::TimeoutException();
-            }
+            const auto ready = [&](Poco::Timespan slice) {
+                return socket.poll(slice, Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR);
+            };
+            if (!WaitInSlices(ready, Stopped, IoTimeout))
+                throw Poco::TimeoutException();
             if (const int error = socket.impl()->socketError())
                 throw Poco::Net::NetException(std::system_category().message(error));
             socket.setBlocking(true);
@@ -727,8 +743,7 @@ QStringList TFtpSession::NameList()
 
 bool TFtpSession::HasSize(const QString &name)
 {
-    if (!IsSafeFtpName(name))
-        throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
+    CheckFileName(name);
     const QString shown = FImpl->RemotePath(name);
     bool known = false;
     Run({QStringLiteral("ファイル %1 の大きさの問い合わせ").arg(shown),
@@ -776,8 +791,7 @@ void TFtpSession::ChangeToParent()
 
 void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
 {
-    if (!IsSafeFtpName(remoteName))
-        throw EArgumentException(QStringLiteral("ファイル名に改行などの使えない文字が含まれています。"));
+    CheckFileName(remoteName);
     const std::unique_ptr<QFile> file = OpenFileForReading(localFile);
     const QString shown = FImpl->RemotePath(remoteName);
     Run({QStringLiteral("ファイル %1 の送信").arg(shown),
