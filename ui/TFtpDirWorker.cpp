@@ -6,7 +6,9 @@
 #include "utility/ftp/FTP.Session.h"
 #include "utility/ftp/FTP.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -33,6 +35,12 @@ QString UnattendedOverwriteText(const QString &remoteDir, const QString &name, b
 }
 
 } // namespace
+
+struct TFtpDirWorker::TPlannedUpload
+{
+    TFtpUploadFile File;
+    Ftp::TReplacedFile Replaced;
+};
 
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
     : FView(&view), FSession(std::make_unique<Ftp::TFtpSession>(
@@ -255,7 +263,7 @@ TFtpDirWorker::TListing TFtpDirWorker::RefreshList()
 bool TFtpDirWorker::Upload(const TFtpUploadJob &job, bool askOverwrite)
 {
     try {
-        std::vector<TFtpUploadFile> plan;
+        std::vector<TPlannedUpload> plan;
         if (!PlanUploads(job, askOverwrite, plan))
             return false;
         SendUploads(plan);
@@ -269,7 +277,7 @@ bool TFtpDirWorker::Upload(const TFtpUploadJob &job, bool askOverwrite)
     return false;
 }
 
-bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TFtpUploadFile> &plan)
+bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TPlannedUpload> &plan)
 {
     // Every folder is listed once, before anything is sent, so that every
     // question is answered first: a Cancel then sends nothing, and a run that
@@ -300,8 +308,12 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
                 continue;
         }
         // The folder as the server named it: a relative one would lead
-        // elsewhere once the session has moved on.
-        plan.push_back({dir.Listing.Path, file.LocalFile, name});
+        // elsewhere once the session has moved on. The page it replaces
+        // passes on its mode, also when nobody was asked.
+        const auto listed =
+            std::find_if(dir.Listing.Items.begin(), dir.Listing.Items.end(), TFtpItem::TExistItem(name, false));
+        plan.push_back({{dir.Listing.Path, file.LocalFile, name},
+                        listed == dir.Listing.Items.end() ? Ftp::TReplacedFile() : ReplacedFileOf(*listed)});
     }
     return true;
 }
@@ -333,17 +345,44 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
     return dir.Names.contains(name) ? TPresence::Present : TPresence::Absent;
 }
 
-void TFtpDirWorker::SendUploads(const std::vector<TFtpUploadFile> &plan)
+void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
 {
     QString current;
-    for (const TFtpUploadFile &upload : plan) {
+    std::set<QString> cleared;
+    for (const TPlannedUpload &planned : plan) {
+        const TFtpUploadFile &upload = planned.File;
         if (upload.RemoteDir != current) {
             FSession->ChangeDir(upload.RemoteDir);
             current = upload.RemoteDir;
         }
-        FSession->StoreFile(upload.LocalFile, upload.RemoteName);
+        if (cleared.insert(current).second)
+            RemoveLeftovers(plan, current);
+        FSession->StoreFile(upload.LocalFile, upload.RemoteName, planned.Replaced);
         Tell([&upload](IFtpDirView &view) {
             view.AddLog(upload.RemoteName + QStringLiteral("をアップロードしました。"));
         });
+    }
+}
+
+void TFtpDirWorker::RemoveLeftovers(const std::vector<TPlannedUpload> &plan, const QString &dir)
+{
+    QByteArray listing;
+    try {
+        listing = FSession->List(true);
+    } catch (const Ftp::EFtpReplyError &) {
+        // Hidden names are not asked for here; the ordinary listing may
+        // still show them.
+        listing = FSession->List();
+    }
+    for (const TFtpItem &item : ToFtpItems(ParseFtpListing(listing).Entries)) {
+        const bool leftover = !item.IsDirectory && std::any_of(plan.begin(), plan.end(), [&](const auto &planned) {
+            return planned.File.RemoteDir == dir &&
+                   Ftp::TFtpSession::IsTemporaryNameOf(item.Name, planned.File.RemoteName);
+        });
+        if (leftover && FSession->RemoveFile(item.Name))
+            Tell([&item](IFtpDirView &view) {
+                view.AddLog(
+                    QStringLiteral("以前のアップロードで残った一時ファイル %1 を削除しました。").arg(item.Name));
+            });
     }
 }

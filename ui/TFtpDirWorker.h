@@ -137,6 +137,7 @@ private:
         bool NamesRefused = false;
         QStringList Names;
     };
+    struct TPlannedUpload; // a file to send and what it replaces
     enum class TPresence
     {
         Absent,
@@ -154,10 +155,13 @@ private:
     void RunStart(const Ftp::TFtpConfig &config, const TFtpUploadJob &job);
     TListing RefreshList();
     bool Upload(const TFtpUploadJob &job, bool askOverwrite);
-    bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TFtpUploadFile> &plan);
+    bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TPlannedUpload> &plan);
     // current: the folder the session is in; updated when this changes it.
     TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current);
-    void SendUploads(const std::vector<TFtpUploadFile> &plan);
+    void SendUploads(const std::vector<TPlannedUpload> &plan);
+    // Deletes the temporary files that earlier stores of the pages planned
+    // for the current folder left behind, whatever run left them.
+    void RemoveLeftovers(const std::vector<TPlannedUpload> &plan, const QString &dir);
     void EndStep(const TFtpStepEnd &end);
     // Reports to the view and waits for it; nothing once it is gone.
     void Tell(const std::function<void(IFtpDirView &)> &call);

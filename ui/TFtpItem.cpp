@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -157,6 +158,69 @@ void SortFtpItems(std::vector<TFtpItem> &items, int column)
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory)
 {
     return std::any_of(items.begin(), items.end(), TFtpItem::TExistItem(name, isDirectory));
+}
+
+namespace {
+
+// The bits of one "rwx" group of a mode text, special: the set-id or sticky
+// bit that an "s", "t" (with x) or "S", "T", "l", "L" (without) stands for.
+std::optional<unsigned> ModeGroupBits(QStringView group, unsigned special, unsigned &specials)
+{
+    unsigned bits = 0;
+    if (group[0] == u'r')
+        bits |= 4;
+    else if (group[0] != u'-')
+        return std::nullopt;
+    if (group[1] == u'w')
+        bits |= 2;
+    else if (group[1] != u'-')
+        return std::nullopt;
+    switch (group[2].unicode()) {
+    case 'x':
+        return bits | 1;
+    case '-':
+        return bits;
+    case 's':
+    case 't':
+        specials |= special;
+        return bits | 1;
+    case 'S':
+    case 'T':
+    case 'l':
+    case 'L':
+        specials |= special;
+        return bits;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
+{
+    Ftp::TReplacedFile replaced;
+    const QString &text = item.Attributes;
+    if (item.IsDirectory || text.size() < 10)
+        return replaced;
+    if (text.at(0) == u'l') {
+        replaced.Link = true;
+        return replaced;
+    }
+    if (text.at(0) != u'-')
+        return replaced;
+    unsigned specials = 0;
+    unsigned mode = 0;
+    const unsigned specialBits[] = {04000, 02000, 01000};
+    for (int group = 0; group < 3; ++group) {
+        const std::optional<unsigned> bits =
+            ModeGroupBits(QStringView(text).mid(1 + 3 * group, 3), specialBits[group], specials);
+        if (!bits)
+            return replaced;
+        mode = mode << 3 | *bits;
+    }
+    replaced.Mode = mode | specials;
+    return replaced;
 }
 
 QStringList FtpItemRowTexts(const TFtpItem &item)

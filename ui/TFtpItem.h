@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TDateTime.h"
+#include "utility/ftp/FTP.Session.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -100,6 +101,11 @@ std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing);
 void SortFtpItems(std::vector<TFtpItem> &items, int column);
 
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
+
+// What a listed file tells a store that replaces it: its mode when its
+// attributes are a Unix mode text ("-rw-r--r--" gives 0644), or that it is a
+// link; nothing for other listings.
+Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item);
 
 // The row texts of an item: name, "yyyy/mm/dd hh:nn:ss", "<DIR>" or the size,
 // attributes.

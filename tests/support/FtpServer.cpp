@@ -34,6 +34,14 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         arguments << QStringLiteral("--refuse-nlst");
     if (quirks.RefuseSize)
         arguments << QStringLiteral("--refuse-size");
+    if (quirks.RefuseHiddenNames)
+        arguments << QStringLiteral("--refuse-hidden-names");
+    if (quirks.RefuseChmod)
+        arguments << QStringLiteral("--refuse-chmod");
+    if (quirks.HideDotNames)
+        arguments << QStringLiteral("--hide-dot-names");
+    if (!quirks.Umask.isEmpty())
+        arguments << QStringLiteral("--umask") << quirks.Umask;
     return arguments;
 }
 

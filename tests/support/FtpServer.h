@@ -14,10 +14,20 @@ struct TFtpServerQuirks
     // under a Japanese locale), "iso" (long-iso dates), "mlsd" (MLSD facts)
     // or "bare" (names only).
     QString Listing = QStringLiteral("unix");
-    bool RefuseNameList = false; // NLST answered 502
-    bool RefuseSize = false;     // SIZE answered 502
+    bool RefuseNameList = false;    // NLST answered 502
+    bool RefuseSize = false;        // SIZE answered 502
+    bool RefuseHiddenNames = false; // STOR of a name beginning with a dot answered 553
+    bool RefuseChmod = false;       // SITE CHMOD answered 550
+    bool HideDotNames = false;      // names beginning with a dot listed only by "LIST -a"
+    // The server's umask, as octal digits ("077" makes new files 0600);
+    // empty: the test program's own.
+    QString Umask;
 
-    bool Any() const { return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize; }
+    bool Any() const
+    {
+        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseHiddenNames || RefuseChmod || HideDotNames ||
+               !Umask.isEmpty();
+    }
 };
 
 // A real FTP server (pyftpdlib) on 127.0.0.1 and a free port, serving one

@@ -12,11 +12,14 @@ struct TScriptedFtpCues
 {
     QString TrickleReplyTo; // a command it answers a byte at a time, for ever
     // "stall", "trickle" or "absent": LIST and NLST send nothing, or a byte
-    // at a time, or never open the data connection
+    // at a time, or never open the data connection; "unanswered": the
+    // passive data port never answers a connect
     QString List = "normal";
-    QString Store = "normal";  // "slow", "stall", or "drop:N" (takes N bytes, drops the data connection, 426)
-    QString Rename = "normal"; // "none" (RNFR not implemented) or "no-overwrite" (RNTO refuses an existing name)
-    QStringList Refusals;      // "VERB=REPLY": answers VERB with REPLY
+    QString Store = "normal"; // "slow", "stall", or "drop:N" (takes N bytes, drops the data connection, 426)
+    // "none" (RNFR not implemented), "no-overwrite" (RNTO refuses an existing
+    // name) or "vanish-once" (the first file to be renamed is deleted first)
+    QString Rename = "normal";
+    QStringList Refusals; // "VERB=REPLY": answers VERB with REPLY
 };
 
 // A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)

@@ -5,14 +5,17 @@ it listens and "CMD <line>" for every command it receives, and ends when its
 standard input closes (the test program ended). Cues:
 
   --trickle-reply VERB   answer VERB with an endless reply, a byte at a time
-  --list stall|trickle|absent
+  --list stall|trickle|absent|unanswered
                          LIST and NLST send nothing, or a byte at a time, or
-                         never open the data connection
+                         never open the data connection; or the passive data
+                         port never answers a connect (its queue is full)
   --store slow|stall|drop:N
                          STOR reads slowly; reads nothing; or takes N bytes,
                          then drops the data connection and answers 426
-  --rename none|no-overwrite
-                         RNFR is not implemented; RNTO refuses an existing name
+  --rename none|no-overwrite|vanish-once
+                         RNFR is not implemented; RNTO refuses an existing name;
+                         the first file to be renamed vanishes first, as when
+                         another client deletes it
   --refuse VERB=REPLY    answer VERB with REPLY (e.g. "STOR=553 No.")
 """
 
@@ -42,6 +45,7 @@ def parse_arguments():
 ARGS = parse_arguments()
 REFUSALS = dict(item.split("=", 1) for item in ARGS.refuse)
 LOG = threading.Lock()
+VANISHED = False
 
 
 def log(line):
@@ -81,6 +85,7 @@ class Session:
         self.active = None
         self.rename_from = None
         self.user = ""
+        self.fillers = []
 
     def reply(self, text):
         self.control.sendall((text + "\r\n").encode())
@@ -161,6 +166,14 @@ class Session:
         if ARGS.store == "slow":
             self.passive.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.passive.bind(("127.0.0.1", 0))
+        if ARGS.list == "unanswered":
+            # As behind a firewall that drops it: a full queue of pending
+            # connections leaves the client's connect unanswered.
+            self.passive.listen(0)
+            filler = socket.socket()
+            filler.connect(self.passive.getsockname())
+            self.fillers.append(filler)
+            return
         self.passive.listen(1)
 
     def do_EPSV(self, arg):
@@ -242,8 +255,13 @@ class Session:
             self.reply("550 No such file.")
 
     def do_RNFR(self, arg):
+        global VANISHED
         if ARGS.rename == "none":
             self.reply("502 Command not implemented.")
+        elif ARGS.rename == "vanish-once" and not VANISHED and os.path.exists(self.local(arg)):
+            VANISHED = True
+            os.remove(self.local(arg))
+            self.reply("550 No such file.")
         elif os.path.exists(self.local(arg)):
             self.rename_from = self.local(arg)
             self.reply("350 Ready for destination name.")

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,6 +242,63 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         EXPECT_EQ(Remote("www/two.html"), c.questions.size() == 3 ? "<missing>" : "new");
         EXPECT_EQ(View.OffThread, 0);
     }
+}
+
+// An upload clears what earlier stores of its pages left behind, whatever
+// process left it, asking for hidden names where the server hides them; the
+// pages it replaces keep their modes though the server makes new files
+// private, also when nobody is asked before overwriting.
+TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
+{
+    TFtpServerQuirks quirks;
+    quirks.Umask = "077";
+    quirks.HideDotNames = true;
+    StartServer(quirks);
+    Config.FIsOverride = false;
+    RemoteFile("www/one.html", "old");
+    RemoteFile("www/two.html", "old");
+    ASSERT_TRUE(QFile::setPermissions(Root.filePath("www/one.html"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(Root.filePath("www/two.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QStringList cleared = {".one.html.4242.tmp", ".two.html.1.tmp"};
+    const QStringList kept = {".other.html.4242.tmp", ".one.html.x.tmp", ".hidden"};
+    for (const QString &name : cleared + kept)
+        RemoteFile("www/" + name, "left");
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                 {"/www", LocalFile("two.html", "new"), "two.html"},
+                 {"/www", LocalFile("three.html", "new"), "three.html"}};
+    {
+        TFtpDirWorker worker(View);
+        worker.Start(Config, job);
+        WaitFor(worker, TFtpDirState::Closed);
+    }
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    ASSERT_FALSE(View.Ends.empty());
+    EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+    QStringList entries = QDir(Root.filePath("www")).entryList(QDir::Files | QDir::Hidden);
+    entries.sort();
+    QStringList expected = kept + QStringList{"one.html", "three.html", "two.html"};
+    expected.sort();
+    EXPECT_EQ(entries, expected);
+    for (const QString &name : cleared)
+        EXPECT_TRUE(View.Calls("log").contains(
+            QStringLiteral("log 以前のアップロードで残った一時ファイル %1 を削除しました。").arg(name)))
+            << View.Calls("log").join(u'\n').toStdString();
+    EXPECT_EQ(Sent("LIST -a"), 1);
+    for (const char *name : {"one.html", "two.html", "three.html"})
+        EXPECT_EQ(Remote(QStringLiteral("www/") + name), "new") << name;
+    const auto mode = [this](const char *name) {
+        return QFileInfo(Root.filePath(QStringLiteral("www/") + name)).permissions();
+    };
+    EXPECT_EQ(mode("one.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                    QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(mode("two.html"),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadOther);
+    // New pages get what the server gives new files.
+    EXPECT_EQ(mode("three.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(View.OffThread, 0);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <condition_variable>
@@ -179,6 +180,34 @@ template <class Ready> bool WaitInSlices(Ready ready, const std::atomic<bool> &s
     return true;
 }
 
+// Connects to address a slice at a time (see WaitInSlices); raises as
+// Poco's connect does.
+Poco::Net::StreamSocket ConnectInSlices(const Poco::Net::SocketAddress &address, const std::atomic<bool> &stopped,
+                                        Poco::Timespan limit)
+{
+    Poco::Net::StreamSocket socket;
+    socket.connectNB(address);
+    const auto ready = [&](Poco::Timespan slice) {
+        return socket.poll(slice, Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR);
+    };
+    if (!WaitInSlices(ready, stopped, limit))
+        throw Poco::TimeoutException();
+    if (const int error = socket.impl()->socketError())
+        throw Poco::Net::NetException(std::system_category().message(error));
+    socket.setBlocking(true);
+    return socket;
+}
+
+// The server refused the command of a transfer (LIST, NLST, STOR) before
+// any data moved.
+class ETransferRefused final : public Poco::Net::FTPException
+{
+public:
+    ETransferRefused(const std::string &message, const std::string &reply, int status)
+        : Poco::Net::FTPException(message, reply, status)
+    {}
+};
+
 // A name for a command line; see IsSafeFtpName.
 void CheckFileName(const QString &name)
 {
@@ -275,26 +304,42 @@ protected:
     Poco::Net::StreamSocket establishDataConnection(const std::string &command, const std::string &arg) override
     {
         Poco::Net::StreamSocket data =
-            getPassive() ? passiveDataConnection(command, arg) : ActiveDataConnection(command, arg);
+            getPassive() ? PassiveDataConnection(command, arg) : ActiveDataConnection(command, arg);
         FDataOpened(data);
         return data;
     }
 
 private:
+    // As Poco's own, but the connect looks at the step every slice: behind
+    // a firewall that drops it, nothing else would end it before its own
+    // time-out.
+    Poco::Net::StreamSocket PassiveDataConnection(const std::string &command, const std::string &arg)
+    {
+        const Poco::Net::SocketAddress address = sendPassiveCommand();
+        Poco::Net::StreamSocket data = ConnectInSlices(address, FStopped, getTimeout());
+        SendTransferCommand(command, arg);
+        return data;
+    }
+
     // As Poco's own, but the wait for the server's connection looks at the
     // step every slice.
     Poco::Net::StreamSocket ActiveDataConnection(const std::string &command, const std::string &arg)
     {
         Poco::Net::ServerSocket server(Poco::Net::SocketAddress(_pControlSocket->address().host(), 0));
         sendPortCommand(server.address());
-        std::string response;
-        const int status = sendCommand(command, arg, response);
-        if (!isPositivePreliminary(status))
-            throw Poco::Net::FTPException(command + " command failed", response, status);
+        SendTransferCommand(command, arg);
         const auto ready = [&](Poco::Timespan slice) { return server.poll(slice, Poco::Net::Socket::SELECT_READ); };
         if (!WaitInSlices(ready, FStopped, getTimeout()))
             throw Poco::Net::FTPException("The server has not initiated a data connection");
         return server.acceptConnection();
+    }
+
+    void SendTransferCommand(const std::string &command, const std::string &arg)
+    {
+        std::string response;
+        const int status = sendCommand(command, arg, response);
+        if (!isPositivePreliminary(status))
+            throw ETransferRefused(command + " command failed", response, status);
     }
 
     TDataOpened FDataOpened;
@@ -334,7 +379,8 @@ public:
     const std::chrono::milliseconds StepLimit;
     std::unique_ptr<TPocoSession> Poco;
     QString Dir;                      // the current folder as far as known; empty when not
-    bool DirectStores = false;        // the server renames nothing: store directly
+    bool DirectStores = false;        // the server renames nothing or refuses the hidden name: store directly
+    bool ModeRefused = false;         // the server gives no file a mode: replace existing files directly
     std::atomic<bool> Stopped{false}; // the running step was cut
 
     struct TEnd
@@ -428,16 +474,9 @@ public:
     {
         Poco::Net::StreamSocket socket;
         try {
-            socket.connectNB(
-                Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)));
-            const auto ready = [&](Poco::Timespan slice) {
-                return socket.poll(slice, Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR);
-            };
-            if (!WaitInSlices(ready, Stopped, IoTimeout))
-                throw Poco::TimeoutException();
-            if (const int error = socket.impl()->socketError())
-                throw Poco::Net::NetException(std::system_category().message(error));
-            socket.setBlocking(true);
+            socket = ConnectInSlices(
+                Poco::Net::SocketAddress(config.FHost.toStdString(), static_cast<Poco::UInt16>(config.FPort)), Stopped,
+                IoTimeout);
         } catch (const Poco::Exception &e) {
             // One line: no server has said anything yet.
             throw EFtpException(QStringLiteral("FTPサーバー %1（ポート %2）に接続できませんでした（%3）。")
@@ -469,52 +508,132 @@ public:
         Poco->setPassive(config.FPassive);
     }
 
-    std::string ReadListing(bool detailed)
+    std::string ReadListing(bool detailed, bool hidden = false)
     {
-        std::istream &in = Session().beginList(std::string(), detailed);
+        std::istream &in = Session().beginList(hidden ? "-a" : std::string(), detailed);
         std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
         ForgetData();
         Poco->endList();
         return text;
     }
 
-    void Store(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    void Store(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+               const TReplacedFile &replaced)
     {
         Session();
-        if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown))
+        if (replaced.Link) {
+            SendFile(file, localFile, remoteName, shown);
+            Log(QStringLiteral("%1 はリンクのため、リンクが保たれるよう一時ファイルを使わずに直接送信しました。")
+                    .arg(shown));
+            return;
+        }
+        // Once refused, the mode is not asked for again on this connection.
+        if (DirectStores || (replaced.Mode && ModeRefused)) {
+            SendFile(file, localFile, remoteName, shown);
+            return;
+        }
+        const TThrough through = StoreThroughTemporary(file, localFile, remoteName, shown, replaced.Mode);
+        if (through.Done)
             return;
         SendFile(file, localFile, remoteName, shown);
-        if (!DirectStores) {
-            DirectStores = true;
-            Log(QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを使わずに"
-                               "直接送信しました。この接続では以降のファイルも直接送信します。")
-                    .arg(shown));
-        }
+        Log(through.Reason.arg(shown));
+    }
+
+    bool Remove(const QString &name)
+    {
+        QString reply;
+        return Session().Command("DELE", name, reply) / 100 == 2;
     }
 
 private:
-    // False when the server renames nothing; its temporary file is gone
-    // again, where the connection allows.
-    bool StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    // How a store through the temporary name ended: done, or why the file
+    // must go directly instead (a text for the log, %1 the file).
+    struct TThrough
+    {
+        bool Done = false;
+        QString Reason;
+    };
+
+    // Not done when the server refuses the hidden name, renames nothing or
+    // cannot give the mode; its temporary file is gone again, where the
+    // connection allows.
+    TThrough StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName,
+                                   const QString &shown, std::optional<unsigned> mode)
     {
         const QString temporary = TemporaryName(remoteName);
-        try {
-            SendFile(file, localFile, temporary, shown);
-            if (RenameOver(temporary, remoteName))
-                return true;
-        } catch (...) {
-            RemoveQuietly(temporary);
-            throw;
+        // A second try when the temporary file vanished before its rename:
+        // another run into the same folder cleared it as a leftover.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                QString refusal;
+                if (!SendFile(file, localFile, temporary, shown, &refusal))
+                    return NameRefused(temporary, refusal);
+                if (mode && !GiveMode(temporary, *mode)) {
+                    RemoveQuietly(temporary);
+                    return ModeNotGiven();
+                }
+                const TRenamed renamed = RenameOver(temporary, remoteName);
+                if (renamed == TRenamed::Done)
+                    return {true, {}};
+                RemoveQuietly(temporary);
+                if (renamed != TRenamed::Vanished || attempt == 2)
+                    return NoRename();
+            } catch (...) {
+                RemoveQuietly(temporary);
+                throw;
+            }
         }
-        RemoveQuietly(temporary);
-        return false;
     }
 
-    void SendFile(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown)
+    TThrough NoRename()
+    {
+        DirectStores = true;
+        return {false, QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを"
+                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")};
+    }
+
+    TThrough NameRefused(const QString &temporary, const QString &refusal)
+    {
+        DirectStores = true;
+        return {
+            false,
+            QStringLiteral("FTPサーバーが一時ファイルの名前 %1 を受け付けない（%2）ため、").arg(temporary, refusal) +
+                QStringLiteral("%1 を一時ファイルを使わずに直接送信しました。"
+                               "この接続では以降のファイルも直接送信します。")};
+    }
+
+    TThrough ModeNotGiven()
+    {
+        ModeRefused = true;
+        return {false, QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けないため、%1 を"
+                                      "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
+                                      "既にあるファイルは直接送信します。")};
+    }
+
+    // True when the server gives the file those permission bits.
+    bool GiveMode(const QString &name, unsigned mode)
+    {
+        QString reply;
+        const QString octal = QString::number(mode, 8).rightJustified(3, u'0');
+        return Command("SITE", QStringLiteral("CHMOD %1 %2").arg(octal, name), reply) / 100 == 2;
+    }
+
+    // refusal: where given, a permanent refusal of the name before any data
+    // moved returns false with the server's reply in it, instead of raising.
+    bool SendFile(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                  QString *refusal = nullptr)
     {
         file.seek(0);
-        std::ostream &out = Poco->beginUpload(remoteName.toStdString());
-        const TFileSendResult sent = SendFileData(file, out, Poco->getTimeout(), &Stopped);
+        std::ostream *out = nullptr;
+        try {
+            out = &Poco->beginUpload(remoteName.toStdString());
+        } catch (const ETransferRefused &e) {
+            if (!refusal || e.code() / 100 != 5)
+                throw;
+            *refusal = ServerReply(e);
+            return false;
+        }
+        const TFileSendResult sent = SendFileData(file, *out, Poco->getTimeout(), &Stopped);
         ForgetData();
         if (Stopped) {
             Poco->EndCutTransfer();
@@ -531,26 +650,27 @@ private:
         Poco->endUpload();
         if (sent.Cut)
             throw EInOutError(PartlySentText(shown));
+        return true;
     }
 
     enum class TRenamed
     {
         Done,
         FromRefused, // the server renames nothing, or not this file
+        Vanished,    // it has no such file (any more)
         ToRefused,   // it would not take the new name
     };
 
-    // False when the server renames nothing.
-    bool RenameOver(const QString &from, const QString &to)
+    TRenamed RenameOver(const QString &from, const QString &to)
     {
         const TRenamed renamed = Rename(from, to);
         if (renamed != TRenamed::ToRefused)
-            return renamed == TRenamed::Done;
+            return renamed;
         // Some servers refuse to rename over an existing file.
         QString reply;
         if (Command("DELE", to, reply) / 100 != 2)
-            return false;
-        return Rename(from, to) == TRenamed::Done;
+            return TRenamed::FromRefused;
+        return Rename(from, to) == TRenamed::Done ? TRenamed::Done : TRenamed::FromRefused;
     }
 
     // Raises on a reply that says "not now" rather than "no".
@@ -558,6 +678,8 @@ private:
     {
         QString reply;
         const int status = Command("RNFR", from, reply);
+        if (status == 550)
+            return TRenamed::Vanished;
         if (status / 100 == 5)
             return TRenamed::FromRefused;
         if (status / 100 != 3)
@@ -648,6 +770,17 @@ QString TFtpSession::TemporaryName(const QString &remoteName)
     return QStringLiteral(".%1.%2.tmp").arg(remoteName).arg(QCoreApplication::applicationPid());
 }
 
+bool TFtpSession::IsTemporaryNameOf(const QString &entry, const QString &remoteName)
+{
+    const QString tail = QStringLiteral(".tmp");
+    const qsizetype head = remoteName.size() + 2; // the dot before and after remoteName
+    if (!entry.startsWith(u'.') || !entry.endsWith(tail) || entry.size() <= head + tail.size() ||
+        QStringView(entry).mid(1, remoteName.size()) != remoteName || entry.at(head - 1) != u'.')
+        return false;
+    const QStringView digits = QStringView(entry).mid(head, entry.size() - head - tail.size());
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 void TFtpSession::Interrupt()
 {
     FInterrupted = true;
@@ -703,6 +836,7 @@ void TFtpSession::Connect(const TFtpConfig &config)
 
     FImpl->Dir.clear();
     FImpl->DirectStores = false;
+    FImpl->ModeRefused = false;
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
         [&] {
@@ -713,12 +847,12 @@ void TFtpSession::Connect(const TFtpConfig &config)
     FImpl->Log(QStringLiteral("ログインしました。"));
 }
 
-QByteArray TFtpSession::List()
+QByteArray TFtpSession::List(bool hidden)
 {
     const QString dir = FImpl->DirLabel();
     std::string listing;
     Run({dir + QStringLiteral("の一覧の取得"), dir + QStringLiteral("の一覧を取得できませんでした。")},
-        [&] { listing = FImpl->ReadListing(true); });
+        [&] { listing = FImpl->ReadListing(true, hidden); });
     return QByteArray::fromStdString(listing);
 }
 
@@ -789,14 +923,25 @@ void TFtpSession::ChangeToParent()
     FImpl->Dir = FImpl->Dir.startsWith(u'/') ? ParentPath(FImpl->Dir) : QString();
 }
 
-void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName)
+void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced)
 {
     CheckFileName(remoteName);
     const std::unique_ptr<QFile> file = OpenFileForReading(localFile);
     const QString shown = FImpl->RemotePath(remoteName);
     Run({QStringLiteral("ファイル %1 の送信").arg(shown),
          QStringLiteral("ファイル %1 を送信できませんでした。").arg(shown)},
-        [&] { FImpl->Store(*file, localFile, remoteName, shown); });
+        [&] { FImpl->Store(*file, localFile, remoteName, shown, replaced); });
+}
+
+bool TFtpSession::RemoveFile(const QString &name)
+{
+    CheckFileName(name);
+    const QString shown = FImpl->RemotePath(name);
+    bool removed = false;
+    Run({QStringLiteral("ファイル %1 の削除").arg(shown),
+         QStringLiteral("ファイル %1 を削除できませんでした。").arg(shown)},
+        [&] { removed = FImpl->Remove(name); });
+    return removed;
 }
 
 void TFtpSession::Disconnect()
@@ -808,11 +953,19 @@ void TFtpSession::Disconnect()
         FImpl->Begin(FInterrupted ? ControlGrace : GoodbyeLimit, std::chrono::milliseconds(0), true);
         try {
             FImpl->Poco->DropDataStream();
+            FImpl->Poco->logout();
+        } catch (...) {
+        }
+        // The watchdog lets go of the control connection before it is
+        // closed: a shutdown after the close could hit another connection
+        // that has been given the same descriptor meanwhile.
+        FImpl->End();
+        FImpl->SetControl(Poco::Net::StreamSocket());
+        try {
             FImpl->Poco->close();
         } catch (...) {
         }
         FImpl->Poco.reset();
-        FImpl->End();
     }
     FImpl->SetControl(Poco::Net::StreamSocket());
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 #include <signal.h>
 
@@ -61,6 +62,17 @@ TFileSendResult SendFileData(QFile &file, std::ostream &out, Poco::Timespan time
 // taken the whole file.
 QString PartlySentText(const QString &remoteName);
 
+// What the folder's listing says of the file that a store replaces.
+struct TReplacedFile
+{
+    // Its permission bits (0644 for "-rw-r--r--"): the new file gets them
+    // before it takes the old one's place, as a server gives a new file its
+    // own default. None: not known, or no file to replace.
+    std::optional<unsigned> Mode;
+    // A symbolic link: the file goes through it, so that the link stays.
+    bool Link = false;
+};
+
 // The session was interrupted (the window is closing): never reported.
 VELLIQUA_EXCEPTION(EFtpInterrupted, EAbort)
 // The server refused a command; other failures of the connection, and a step
@@ -90,8 +102,9 @@ public:
     // Checks the port and the login texts, connects, logs in and sets the
     // transfer mode; the steps go to the log.
     void Connect(const TFtpConfig &config);
-    // The raw listing of the current folder.
-    QByteArray List();
+    // The raw listing of the current folder; hidden: asks for hidden entries
+    // too ("LIST -a"), which some servers refuse or take as a name.
+    QByteArray List(bool hidden = false);
     // The bare names of the current folder (NLST), for when the listing's
     // lines cannot be read. Raises EFtpReplyError when the server refuses.
     QStringList NameList();
@@ -104,13 +117,18 @@ public:
     void ChangeDir(const QString &path);
     void ChangeToParent();
     // Stores the local file under remoteName in the current folder. The data
-    // goes to a hidden temporary name first, which is renamed over remoteName
-    // once the server has taken the whole file, so the folder never holds a
-    // cut remoteName; a store that fails or is interrupted removes the
-    // temporary file while the connection allows it. A server that refuses
-    // to rename over an existing file has it removed first; where no rename
-    // works at all, the file goes directly under its name, as the log says.
-    void StoreFile(const QString &localFile, const QString &remoteName);
+    // goes to a hidden temporary name first, which is given the replaced
+    // file's mode and renamed over remoteName once the server has taken the
+    // whole file, so the folder never holds a cut remoteName; a store that
+    // fails or is interrupted removes the temporary file while the
+    // connection allows it. A server that refuses to rename over an existing
+    // file has it removed first. Where no rename works at all, where the
+    // server refuses the hidden name, where it cannot give the mode, and
+    // through a link, the file goes directly under its name, as the log says
+    // once.
+    void StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced = {});
+    // Deletes name in the current folder; false when the server refuses.
+    bool RemoveFile(const QString &name);
     // Says goodbye to the server, briefly; never fails.
     void Disconnect();
 
@@ -123,6 +141,8 @@ public:
 
     // The hidden name remoteName is stored under until it is whole.
     static QString TemporaryName(const QString &remoteName);
+    // True when entry is such a name for remoteName, left by any process.
+    static bool IsTemporaryNameOf(const QString &entry, const QString &remoteName);
 
 private:
     class TImpl;

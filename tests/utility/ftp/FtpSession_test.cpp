@@ -16,8 +16,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,6 +26,12 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +55,16 @@ Ftp::TFtpConfig ConfigFor(int port, bool passive, const QString &password = Pass
 {
     return Ftp::TFtpConfig(true, QStringLiteral("127.0.0.1"), User, password, QStringLiteral("/"), port, false,
                            passive);
+}
+
+// The permission bits of a file, through a link.
+unsigned ModeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
 }
 
 QString Temporary(const char *name)
@@ -188,6 +204,12 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
          false},
         {"no-overwrite", false, {"STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html"}, false},
         {"none", true, {"STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA, "STOR a.html"}, true},
+        // Another upload into the folder cleared the temporary file as a
+        // leftover: it is sent again.
+        {"vanish-once",
+         true,
+         {"STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA, "STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.rename + (c.existing ? " existing" : " new")).toStdString());
@@ -224,6 +246,137 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
             EXPECT_TRUE(said.isEmpty()) << Logged.join(u'\n').toStdString();
         }
     }
+}
+
+// What a page replaced through the hidden name keeps, and where the server
+// will not have the hidden name or give a mode: the page goes directly (a
+// store over a file keeps its mode), as the log says once per connection.
+TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
+{
+    struct Case
+    {
+        const char *name;
+        TestSupport::TFtpServerQuirks quirks;
+        bool link; // a.html is a link to target.html
+        // The commands that store a.html and then b.html (both replacing a
+        // page of a known mode), and c.html (new).
+        QStringList storingA, storingB, storingC;
+        QString logged; // what the one log line holds; none: no line
+    };
+    const auto quirks = [](bool refuseChmod, bool refuseHidden) {
+        TestSupport::TFtpServerQuirks q;
+        q.Umask = QStringLiteral("077"); // new files 0600, as vsftpd's own default
+        q.RefuseChmod = refuseChmod;
+        q.RefuseHiddenNames = refuseHidden;
+        return q;
+    };
+    const QString tmpA = Temporary("a.html"), tmpB = Temporary("b.html"), tmpC = Temporary("c.html");
+    const QStringList throughC = {"STOR " + tmpC, "RNFR " + tmpC, "RNTO c.html"};
+    const Case cases[] = {
+        {"mode given",
+         quirks(false, false),
+         false,
+         {"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "RNFR " + tmpA, "RNTO a.html"},
+         {"STOR " + tmpB, "SITE CHMOD 604 " + tmpB, "RNFR " + tmpB, "RNTO b.html"},
+         throughC,
+         {}},
+        {"mode refused",
+         quirks(true, false),
+         false,
+         {"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "DELE " + tmpA, "STOR a.html"},
+         {"STOR b.html"},
+         throughC,
+         "SITE CHMOD"},
+        {"hidden name refused",
+         quirks(false, true),
+         false,
+         {"STOR " + tmpA, "STOR a.html"},
+         {"STOR b.html"},
+         {"STOR c.html"},
+         "553 Prohibited file name."},
+        {"link",
+         quirks(false, false),
+         true,
+         {"STOR a.html"},
+         {"STOR " + tmpB, "SITE CHMOD 604 " + tmpB, "RNFR " + tmpB, "RNTO b.html"},
+         throughC,
+         "リンク"},
+    };
+    const QString pageA = Root.filePath(QStringLiteral("www/a.html"));
+    const QString pageB = Root.filePath(QStringLiteral("www/b.html"));
+    const QString pageC = Root.filePath(QStringLiteral("www/c.html"));
+    const QString target = Root.filePath(QStringLiteral("www/target.html"));
+    const QRegularExpression storing(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &path : {pageA, pageB, pageC, target})
+            QFile::remove(path);
+        WriteFileBytes(c.link ? target : pageA, "old a");
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("target.html"), pageA));
+        }
+        WriteFileBytes(pageB, "old b");
+        ASSERT_TRUE(QFile::setPermissions(c.link ? target : pageA,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(pageB, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        Logged.clear();
+        TestSupport::TFtpServer server(Root.path(), User, Password, c.quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        Ftp::TReplacedFile replacedA, replacedB;
+        replacedA.Mode = 0644;
+        replacedA.Link = c.link;
+        replacedB.Mode = 0604;
+        session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), replacedA);
+        const qsizetype afterA = server.Commands().filter(storing).size();
+        session.StoreFile(LocalFile(QStringLiteral("b.html"), "new b"), QStringLiteral("b.html"), replacedB);
+        const qsizetype afterB = server.Commands().filter(storing).size();
+        session.StoreFile(LocalFile(QStringLiteral("c.html"), "new c"), QStringLiteral("c.html"));
+        const QStringList sent = server.Commands().filter(storing);
+
+        EXPECT_EQ(sent.mid(0, afterA), c.storingA);
+        EXPECT_EQ(sent.mid(afterA, afterB - afterA), c.storingB);
+        EXPECT_EQ(sent.mid(afterB), c.storingC);
+        EXPECT_EQ(FileBytesOrMissing(pageA), "new a");
+        EXPECT_EQ(FileBytesOrMissing(pageB), "new b");
+        EXPECT_EQ(FileBytesOrMissing(pageC), "new c");
+        EXPECT_EQ(ModeOf(pageA), 0644u);
+        EXPECT_EQ(ModeOf(pageB), 0604u);
+        // A new page gets what the server gives new files.
+        EXPECT_EQ(ModeOf(pageC), 0600u);
+        EXPECT_EQ(QFileInfo(pageA).isSymLink(), c.link);
+        EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+        const QStringList direct = Logged.filter(QStringLiteral("直接送信"));
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(direct.isEmpty()) << Logged.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(direct.size(), 1) << Logged.join(u'\n').toStdString();
+            EXPECT_TRUE(direct[0].contains(c.logged)) << direct[0].toStdString();
+            EXPECT_TRUE(direct[0].contains(QStringLiteral("/www/a.html"))) << direct[0].toStdString();
+        }
+    }
+}
+
+TEST(FtpSessionNames, TheTemporaryNamesOfAPageAreKnownWhateverTheirProcess)
+{
+    const QString own = TFtpSession::TemporaryName(QStringLiteral("review1.html"));
+    EXPECT_TRUE(TFtpSession::IsTemporaryNameOf(own, QStringLiteral("review1.html")));
+    struct Case
+    {
+        const char *entry;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".review1.html.4242.tmp", true}, {".review1.html.1.tmp", true},    {".review1.html..tmp", false},
+        {".review1.html.42a.tmp", false}, {".review1.html.42.tmp~", false}, {"review1.html.42.tmp", false},
+        {".review11.html.42.tmp", false}, {".review1.htmlx42.tmp", false},  {".review1.html.42.TMP", false},
+        {".review1.html", false},         {".review1.html.-42.tmp", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TFtpSession::IsTemporaryNameOf(QLatin1String(c.entry), QStringLiteral("review1.html")), c.temporary)
+            << c.entry;
 }
 
 // ---- a server that stalls or trickles ----
@@ -449,17 +602,72 @@ TEST(FtpSessionConnect, AConnectThatGoesUnansweredEndsAtTheLimitOrAtAnInterrupt)
     EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
 }
 
+// Behind a firewall that drops connects to the passive data port, the
+// listing waits for its data connection: an interrupt ends that wait at
+// once, and the step's limit at its time.
+TEST_F(FtpSessionTest, AnUnansweredDataConnectionEndsAtAnInterruptOrAtTheLimit)
+{
+    TScriptedFtpCues cues;
+    cues.List = "unanswered";
+    TScriptedFtpServer server(Root.path(), User, Password, cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    {
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        const std::exception_ptr error =
+            InterruptWhileStalled(session, server, QStringLiteral("(PASV|EPSV)"), [&] { session.List(); });
+        EXPECT_THROW(std::rethrow_exception(error), Ftp::EFtpInterrupted);
+    }
+    TWatchdog watchdog("the unanswered data connection");
+    TFtpSession session(Log, std::chrono::seconds(2));
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        session.List();
+        ADD_FAILURE() << "no error";
+    } catch (const Ftp::EFtpInterrupted &) {
+        ADD_FAILURE() << "reported as an interrupt";
+    } catch (const EFtpException &e) {
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("フォルダー /www の一覧の取得が制限時間（2 秒）内に終わらなかったため、中止しました。"));
+    }
+    // Far below the 30 s a connect may wait by itself.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+}
+
 INSTANTIATE_TEST_SUITE_P(PassiveAndActive, FtpSessionStalls, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Passive" : "Active"; });
 
 // ---- what a failure says first ----
 
-quint16 ClosedPort()
+// A port that refuses connections for as long as this lives: bound, so
+// that no other test's server can take it meanwhile, and not listening.
+class THeldClosedPort final
 {
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
-    return probe.serverPort();
-}
+public:
+    THeldClosedPort() : FSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(FSocket, reinterpret_cast<sockaddr *>(&address), size), 0);
+        EXPECT_EQ(::getsockname(FSocket, reinterpret_cast<sockaddr *>(&address), &size), 0);
+        FPort = ntohs(address.sin_port);
+    }
+    ~THeldClosedPort() { ::close(FSocket); }
+    THeldClosedPort(const THeldClosedPort &) = delete;
+    THeldClosedPort &operator=(const THeldClosedPort &) = delete;
+
+    quint16 Port() const { return FPort; }
+
+private:
+    int FSocket;
+    quint16 FPort = 0;
+};
 
 TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
 {
@@ -479,7 +687,8 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
             then(session);
         };
     };
-    const quint16 closed = ClosedPort();
+    const THeldClosedPort held;
+    const quint16 closed = held.Port();
     const Case cases[] = {
         {"folder that cannot be entered",
          {},
