@@ -111,6 +111,9 @@ TEST(DownloadDecode, DecodesByTheDeclaredCharset)
         // Neither of the two names: what the bytes look like decides.
         {"lower-case euc-jp", "charset=euc-jp " + Hex("C6FC"), 65535, QStringLiteral(u"charset=euc-jp 日")},
         {"Shift_JIS", "charset=Shift_JIS " + Hex("93FA"), 65535, QStringLiteral(u"charset=Shift_JIS 日")},
+        // 80 is a second byte too: ム is 83 80, ÷ 81 80.
+        {"nothing declared, Shift_JIS", "<p>" + Hex("8360 815B 8380 9153 88F5 82CC 9197 97BF 8180 906C 9094") + "</p>",
+         65535, QStringLiteral(u"<p>チーム全員の送料÷人数</p>")},
         // A lower-case declaration is decoded by the library, which drops the mark.
         {"utf-8 meta with BOM", Hex("EF BB BF") + "<meta charset=utf-8>" + Hex("E6 97 A5"), 65535,
          QStringLiteral(u"<meta charset=utf-8>日")},

@@ -15,9 +15,12 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +318,120 @@ TEST_F(StagedFiles, AFilePreparedTwiceGetsTheLaterContent)
     output.Commit();
     EXPECT_EQ(Contents().at(QStringLiteral("/a.csv")), QByteArray("second"));
     EXPECT_EQ(Contents().size(), 2u);
+}
+
+// A writer in a child process that prepares files and stops short of its
+// commit; Kill ends it as a crash would, leaving its temporary files.
+class TChildWriter final
+{
+public:
+    explicit TChildWriter(const QStringList &fileNames)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(ready[0]);
+            Prepare(fileNames, ready[1]);
+        }
+        ::close(ready[1]);
+        char prepared = 0;
+        // The child's end closes when it dies, so this read ends in any case.
+        FReady = FPid > 0 && ::read(ready[0], &prepared, 1) == 1;
+        ::close(ready[0]);
+    }
+    TChildWriter(const TChildWriter &) = delete;
+    TChildWriter &operator=(const TChildWriter &) = delete;
+    ~TChildWriter() { Kill(); }
+
+    bool Ready() const { return FReady; }
+    qint64 Pid() const { return FPid; }
+
+    // The process is gone once this returns: its id names no process.
+    void Kill()
+    {
+        if (FPid <= 0 || FEnded)
+            return;
+        FEnded = true;
+        ::kill(FPid, SIGKILL);
+        int status = 0;
+        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    [[noreturn]] static void Prepare(const QStringList &fileNames, int ready)
+    {
+        ::alarm(60); // ends the child should the test never kill it
+        try {
+            TStagedFiles output;
+            for (const QString &fileName : fileNames)
+                output.Add(fileName, "unfinished");
+            const char prepared = 1;
+            if (::write(ready, &prepared, 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        } catch (...) {
+            ::_exit(3);
+        }
+    }
+
+    pid_t FPid = -1;
+    bool FReady = false;
+    bool FEnded = false;
+};
+
+// A writer killed before its commit leaves its temporary files, under either
+// form of name; the next writer in that folder removes them, but never those
+// of a writer still running, which it would break, nor what merely looks
+// alike.
+TEST_F(StagedFiles, TheLeftoversOfAnEndedWriterGoAndThoseOfARunningOneStay)
+{
+    const QString longName = QString(NAME_MAX - 4, u'r') + QStringLiteral(".csv");
+    const QStringList targets{Path("pages/review1.html"), FDir.filePath(QStringLiteral("pages/") + longName)};
+    const QDir pages(FDir.filePath(QStringLiteral("pages")));
+    const auto temporariesOf = [&](qint64 pid) {
+        return pages.entryList({QStringLiteral("*.velliqua-%1.tmp").arg(pid)}, QDir::Files | QDir::Hidden);
+    };
+    // The running writer starts first: one started after the ended writer's
+    // death would itself clear what the test is to see cleared.
+    TChildWriter running(targets);
+    ASSERT_TRUE(running.Ready());
+    TChildWriter ended(targets);
+    ASSERT_TRUE(ended.Ready());
+    ended.Kill();
+    const QStringList endedFiles = temporariesOf(ended.Pid());
+    const QStringList runningFiles = temporariesOf(running.Pid());
+    for (const auto &[pid, files] : {std::pair{ended.Pid(), endedFiles}, std::pair{running.Pid(), runningFiles}}) {
+        // The plain form, and the digest that stands for the long name.
+        const QString plain = QStringLiteral(".review1.html.velliqua-%1.tmp").arg(pid);
+        ASSERT_EQ(files.size(), 2);
+        ASSERT_TRUE(files.contains(plain));
+        const QString digest = files[files[0] == plain ? 1 : 0];
+        EXPECT_TRUE(TStagedFiles::IsTemporaryFile(digest) && !digest.contains(QStringLiteral("rrrr")))
+            << digest.toStdString();
+    }
+    const QString endedId = QString::number(ended.Pid());
+    const QStringList lookAlikes{
+        QStringLiteral(".review1.html.velliqua-2147483648.tmp"),     // one past the largest process id
+        QStringLiteral("review1.html.velliqua-%1.tmp").arg(endedId), // not hidden: a user's file
+        QStringLiteral(".review1.html.velliqua-%1.tmp.bak").arg(endedId),
+    };
+    for (const QString &name : lookAlikes)
+        Write(pages.filePath(name), "not a leftover");
+
+    TStagedFiles output;
+    output.Add(Path("pages/review2.html"), "new 2");
+
+    for (const QString &name : endedFiles)
+        EXPECT_FALSE(pages.exists(name)) << name.toStdString();
+    for (const QStringList &kept : {runningFiles, lookAlikes})
+        for (const QString &name : kept)
+            EXPECT_TRUE(pages.exists(name)) << name.toStdString();
+    output.Commit();
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path("pages/review2.html")), QByteArray("new 2"));
 }
 
 TEST(StagedFileNames, OnlyTheWritersOwnPatternIsATemporaryFile)
