@@ -46,6 +46,7 @@ ARGS = parse_arguments()
 REFUSALS = dict(item.split("=", 1) for item in ARGS.refuse)
 LOG = threading.Lock()
 VANISHED = False
+UNANSWERED = []  # kept open until the server ends
 
 
 def log(line):
@@ -85,7 +86,6 @@ class Session:
         self.active = None
         self.rename_from = None
         self.user = ""
-        self.fillers = []
 
     def reply(self, text):
         self.control.sendall((text + "\r\n").encode())
@@ -168,11 +168,12 @@ class Session:
         self.passive.bind(("127.0.0.1", 0))
         if ARGS.list == "unanswered":
             # As behind a firewall that drops it: a full queue of pending
-            # connections leaves the client's connect unanswered.
+            # connections leaves the client's connect unanswered, also after
+            # the client has left (a closed port would refuse it).
             self.passive.listen(0)
             filler = socket.socket()
             filler.connect(self.passive.getsockname())
-            self.fillers.append(filler)
+            UNANSWERED.extend([self.passive, filler])
             return
         self.passive.listen(1)
 

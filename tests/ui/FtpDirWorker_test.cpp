@@ -244,6 +244,29 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
     }
 }
 
+// What a listed page passes on to the store that replaces it.
+TEST(FtpReplacedFile, AUnixModeTextGivesTheModeAndALinkStaysALink)
+{
+    struct Case
+    {
+        const char *attributes;
+        bool directory;
+        int mode; // -1: none
+        bool link;
+    };
+    const Case cases[] = {
+        {"-rw-r--r--", false, 0644, false},  {"-rw----r--", false, 0604, false},  {"-rwxr-x--x", false, 0751, false},
+        {"-rwsr-S--T", false, 07740, false}, {"-rw-r--r--+", false, 0644, false}, {"lrwxrwxrwx", false, -1, true},
+        {"drwxr-xr-x", true, -1, false},     {"-rw-r?-r--", false, -1, false},    {"", false, -1, false},
+        {"crw-r--r--", false, -1, false},
+    };
+    for (const Case &c : cases) {
+        const Ftp::TReplacedFile replaced = ReplacedFileOf(TFtpItem("a.html", {}, 1, c.attributes, c.directory));
+        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode) << c.attributes;
+        EXPECT_EQ(replaced.Link, c.link) << c.attributes;
+    }
+}
+
 // An upload clears what earlier stores of its pages left behind, whatever
 // process left it, asking for hidden names where the server hides them; the
 // pages it replaces keep their modes though the server makes new files
@@ -262,13 +285,16 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
     ASSERT_TRUE(
         QFile::setPermissions(Root.filePath("www/two.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     const QStringList cleared = {".one.html.4242.tmp", ".two.html.1.tmp"};
-    const QStringList kept = {".other.html.4242.tmp", ".one.html.x.tmp", ".hidden"};
+    // The last is a leftover of a page that goes to another folder.
+    const QStringList kept = {".other.html.4242.tmp", ".one.html.x.tmp", ".hidden", ".four.html.7.tmp"};
     for (const QString &name : cleared + kept)
         RemoteFile("www/" + name, "left");
     TFtpUploadJob job;
     job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
                  {"/www", LocalFile("two.html", "new"), "two.html"},
-                 {"/www", LocalFile("three.html", "new"), "three.html"}};
+                 {"/www", LocalFile("three.html", "new"), "three.html"},
+                 {"/other", LocalFile("four.html", "new"), "four.html"}};
+    ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     {
         TFtpDirWorker worker(View);
         worker.Start(Config, job);
@@ -277,6 +303,7 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
     EXPECT_EQ(View.Calls("error"), QStringList());
     ASSERT_FALSE(View.Ends.empty());
     EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+    EXPECT_EQ(Remote("other/four.html"), "new");
     QStringList entries = QDir(Root.filePath("www")).entryList(QDir::Files | QDir::Hidden);
     entries.sort();
     QStringList expected = kept + QStringList{"one.html", "three.html", "two.html"};
@@ -286,7 +313,7 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
         EXPECT_TRUE(View.Calls("log").contains(
             QStringLiteral("log 以前のアップロードで残った一時ファイル %1 を削除しました。").arg(name)))
             << View.Calls("log").join(u'\n').toStdString();
-    EXPECT_EQ(Sent("LIST -a"), 1);
+    EXPECT_EQ(Sent("LIST -a"), 2);
     for (const char *name : {"one.html", "two.html", "three.html"})
         EXPECT_EQ(Remote(QStringLiteral("www/") + name), "new") << name;
     const auto mode = [this](const char *name) {

@@ -10,9 +10,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -69,7 +71,12 @@ public:
     TRun Stop(int signal)
     {
         EXPECT_EQ(::kill(static_cast<pid_t>(FPid), signal), 0);
-        TWatchdog watchdog("the stopped run's end");
+        return Finish();
+    }
+
+    TRun Finish()
+    {
+        TWatchdog watchdog("the run's end");
         FProcess.waitForFinished(-1);
         const QByteArray errors = FProcess.readAllStandardError();
         return {FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -2,
@@ -313,6 +320,70 @@ TEST_F(ProgramStopTest, TheNextUploadRemovesTheFoldersOfKilledRuns)
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
     EXPECT_FALSE(QDir(root.path()).entryList({QStringLiteral("*.html")}).isEmpty());
     EXPECT_EQ(Entries(TempDir()), QStringList{running});
+}
+
+// Behind a firewall that drops connects to the passive data port, the run
+// waits for the listing's data connection: a stop ends that wait at once.
+TEST_F(ProgramStopTest, AStopDuringAnUnansweredDataConnectionEndsTheRunAtOnce)
+{
+    QTemporaryDir root;
+    TestSupport::TScriptedFtpCues cues;
+    cues.List = QStringLiteral("unanswered");
+    TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
+    ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+    const QString log = Path(QStringLiteral("result.log"));
+    WriteEarlierLog(log);
+    const QDateTime from = WholeSecondNow();
+    const QString project = SaveProject(ShopPath, [&](TProject &p) { UseFtpPort(p, ftp.Port()); });
+
+    TRunningProgram program({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log},
+                            TempDir());
+    ASSERT_TRUE(program.WaitUntil(
+        [&] { return !ftp.Commands().filter(QRegularExpression(QStringLiteral("^(PASV|EPSV)"))).isEmpty(); }));
+    QThread::msleep(300);
+    const auto stopped = std::chrono::steady_clock::now();
+    const TRun run = program.Stop(SIGTERM);
+
+    // Far below the 30 s the connect would wait by itself.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
+    ExpectStoppedRunLogged(log, "SIGTERM", from);
+    EXPECT_TRUE(Entries(TempDir()).isEmpty()) << Entries(TempDir()).join(u' ').toStdString();
+}
+
+// Two scheduled uploads of the same pages into one folder at once: each
+// ends with the live pages whole, and neither leaves a temporary file.
+TEST_F(ProgramStopTest, TwoUploadsOfThePagesAtOnceLeaveThemWhole)
+{
+    QTemporaryDir root;
+    TestSupport::TFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"));
+    ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+    WriteBytes(QDir(root.path()).filePath(QStringLiteral("review1.html")), "live page");
+    const QString project = SaveProject(ShopPath, [&](TProject &p) {
+        UseFtpPort(p, ftp.Port());
+        p.FtpConfig.FIsOverride = false;
+    });
+    const QString first = Path(QStringLiteral("first")), second = Path(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TRunningProgram a({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("-h=") + first},
+                          TempDir());
+        TRunningProgram b({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("-h=") + second},
+                          TempDir());
+        const TRun runA = a.Finish();
+        const TRun runB = b.Finish();
+        EXPECT_EQ(runA.ExitCode, 0) << runA.Output.constData();
+        EXPECT_EQ(runB.ExitCode, 0) << runB.Output.constData();
+        const QStringList pages = QDir(first).entryList(QDir::Files);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_EQ(Entries(root.path()), pages);
+        // Sent in text mode: the server stores its own line ends (LF).
+        for (const QString &name : pages)
+            EXPECT_TRUE(TestSupport::ReadFileBytes(QDir(root.path()).filePath(name)) ==
+                        TestSupport::ReadFileBytes(QDir(first).filePath(name)).replace("\r\n", "\n"))
+                << name.toStdString();
+    }
 }
 
 } // namespace

@@ -229,4 +229,78 @@ TEST_F(ProgramUploadBareListingTest, PagesTheServerDoesNotNameAreSent)
         << FtpServer->Commands().join(u'\n').toStdString();
 }
 
+// A server that keeps new files private, or will not give a mode, or will
+// not take a hidden name.
+struct TServerCase
+{
+    const char *Name;
+    bool RefuseChmod;
+    bool RefuseHiddenNames;
+};
+
+void PrintTo(const TServerCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class ProgramUploadServerTest : public ProgramUploadTest, public ::testing::WithParamInterface<TServerCase>
+{
+protected:
+    ProgramUploadServerTest()
+    {
+        Quirks.Umask = QStringLiteral("077");
+        Quirks.RefuseChmod = GetParam().RefuseChmod;
+        Quirks.RefuseHiddenNames = GetParam().RefuseHiddenNames;
+    }
+};
+
+unsigned ModeOf(const QString &path)
+{
+    return static_cast<unsigned>(QFileInfo(path).permissions());
+}
+
+// A scheduled upload replaces the live pages with whole ones that the web
+// server can still read, and clears what a killed run left behind.
+TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
+{
+    const QString live1 = Root.filePath(QStringLiteral("review1.html"));
+    const QString live2 = Root.filePath(QStringLiteral("review2.html"));
+    WriteBytes(live1, "live page 1");
+    WriteBytes(live2, "live page 2");
+    ASSERT_TRUE(
+        QFile::setPermissions(live1, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(live2, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const unsigned mode1 = ModeOf(live1), mode2 = ModeOf(live2);
+    WriteBytes(Root.filePath(QStringLiteral(".review1.html.99999.tmp")), "left by a killed run");
+    const QString project = SaveFivePageProject();
+    const QString log = Path(QStringLiteral("result.log"));
+    const QString html = Path(QStringLiteral("html"));
+    ASSERT_TRUE(QDir().mkpath(html));
+
+    const TRun run = RunProgram({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("-h=") + html,
+                                 QStringLiteral("--ftp-overwrite=0"), QStringLiteral("--log=") + log});
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
+    const QStringList lines = LogLines(log);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Success "))) << lines.join(u'\n').toStdString();
+    // Sent in text mode: the server stores its own line ends (LF).
+    QMap<QString, QByteArray> written = FolderBytes(html);
+    ASSERT_EQ(written.size(), 5);
+    for (QByteArray &bytes : written)
+        bytes.replace("\r\n", "\n");
+    EXPECT_TRUE(FolderBytes(Root.path()) == written) << FolderBytes(Root.path()).keys().join(u' ').toStdString();
+    EXPECT_EQ(ModeOf(live1), mode1);
+    EXPECT_EQ(ModeOf(live2), mode2);
+    // New pages get what the server gives new files.
+    EXPECT_EQ(ModeOf(Root.filePath(QStringLiteral("review3.html"))),
+              unsigned(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramUploadServerTest,
+                         ::testing::Values(TServerCase{"PrivateNewFiles", false, false},
+                                           TServerCase{"NoChmod", true, false},
+                                           TServerCase{"NoHiddenNames", false, true}),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
 } // namespace
