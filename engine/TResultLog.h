@@ -25,8 +25,12 @@ public:
     static constexpr std::chrono::milliseconds DefaultLockWait{std::chrono::minutes(2)};
 
     // Puts text on top of the log as one line, or its lines at the end.
-    // Appends of several runs follow one another (a lock file "<log>.lock"
-    // beside the log); past lockWait the append fails and writes nothing.
+    // Appends of several runs follow one another: each locks the log itself
+    // when it exists and, where the folder takes new files, a lock file
+    // "<log>.lock" beside it too. Past lockWait the append fails and writes
+    // nothing. Where the folder takes new files the log is replaced whole;
+    // where it takes none (a root-owned log folder), an existing log is
+    // rewritten in place, keeping its owner and mode.
     static void Append(const QString &fileName, const QString &text, bool atTop,
                        std::chrono::milliseconds lockWait = DefaultLockWait);
 };

@@ -315,6 +315,14 @@ class Session:
         else:
             self.reply("226 Transfer complete.")
 
+    def do_SITE(self, arg):
+        words = arg.split(" ", 2)
+        if len(words) == 3 and words[0].upper() == "CHMOD" and os.path.exists(self.local(words[2])):
+            os.chmod(self.local(words[2]), int(words[1], 8))
+            self.reply("200 SITE CHMOD command ok.")
+        else:
+            self.reply("550 SITE command failed.")
+
     def do_QUIT(self, arg):
         self.reply("221 Goodbye.")
         return False
