@@ -628,7 +628,9 @@ private:
         try {
             out = &Poco->beginUpload(remoteName.toStdString());
         } catch (const ETransferRefused &e) {
-            if (!refusal || e.code() / 100 != 5)
+            // A full store (552) would refuse the page's own name too, after
+            // emptying it on some servers: that stays a failure.
+            if (!refusal || e.code() / 100 != 5 || e.code() == 552)
                 throw;
             *refusal = ServerReply(e);
             return false;

@@ -359,6 +359,41 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
     }
 }
 
+// A refused hidden name sends the page directly, unless the refusal says
+// the server's store is full: the page's own name would fare no better.
+TEST_F(FtpSessionTest, ARefusedStoreOfTheHiddenNameTriesThePagesNameUnlessTheStoreIsFull)
+{
+    struct Case
+    {
+        QString refusal;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"553 Could not create file.", {"STOR " + Temporary("a.html"), "STOR a.html"}},
+        {"550 Permission denied.", {"STOR " + Temporary("a.html"), "STOR a.html"}},
+        {"552 Quota exceeded.", {"STOR " + Temporary("a.html")}},
+    };
+    const QString page = LocalFile(QStringLiteral("a.html"), "new a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        TScriptedFtpCues cues;
+        cues.Refusals = {"STOR=" + c.refusal};
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        try {
+            session.StoreFile(page, QStringLiteral("a.html"));
+            ADD_FAILURE() << "stored";
+        } catch (const Ftp::EFtpReplyError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("ファイル /www/a.html を送信できませんでした。\n") + c.refusal);
+        }
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
+    }
+}
+
 TEST(FtpSessionNames, TheTemporaryNamesOfAPageAreKnownWhateverTheirProcess)
 {
     const QString own = TFtpSession::TemporaryName(QStringLiteral("review1.html"));
