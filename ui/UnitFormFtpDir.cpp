@@ -19,6 +19,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The widths the list opens with: name, date, size, attributes.
+constexpr int ColumnWidths[] = {150, 120, 60, 80};
+
+} // namespace
+
 TFormFtpDir::TFormFtpDir(IPrompt &prompt, QWidget *parent)
     : QDialog(parent), FPrompt(prompt), FWorker(std::make_unique<TFtpDirWorker>(static_cast<IFtpDirView &>(*this)))
 {
@@ -83,10 +92,8 @@ void TFormFtpDir::CreateComponents()
     ListView1->setHeaderLabels(
         {QStringLiteral("名前"), QStringLiteral("日付"), QStringLiteral("サイズ"), QStringLiteral("属性")});
     ListView1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    ListView1->setColumnWidth(0, 150);
-    ListView1->setColumnWidth(1, 120);
-    ListView1->setColumnWidth(2, 60);
-    ListView1->setColumnWidth(3, 80);
+    for (int column = 0; column < ListView1->columnCount(); ++column)
+        ListView1->setColumnWidth(column, ColumnWidths[column]);
     ListView1->header()->setSectionsClickable(true);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TFormFtpDir::ListView1ColumnClick);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
@@ -230,6 +237,18 @@ void TFormFtpDir::ShowListing(const QString &path, const std::vector<TFtpItem> &
     FItems = items;
     SortFtpItems(FItems, FSortColumn);
     ShowItems();
+    FitColumns();
+}
+
+// Dates, sizes and attributes are read whole: their columns fit each folder
+// shown, never narrower than they open. The name column keeps the width the
+// user gave it, so that a long name does not push the rest out of sight.
+void TFormFtpDir::FitColumns()
+{
+    for (int column = 1; column < ListView1->columnCount(); ++column) {
+        ListView1->resizeColumnToContents(column);
+        ListView1->setColumnWidth(column, std::max(ListView1->columnWidth(column), ColumnWidths[column]));
+    }
 }
 
 bool TFormFtpDir::AskName(QString &name)

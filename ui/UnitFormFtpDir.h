@@ -100,6 +100,7 @@ private:
     void CreateComponents();
     void UpdateActions();
     void ShowItems();
+    void FitColumns();
     void StartWorker();
     void OfferHtmlDir(const TFtpStepEnd &end);
 

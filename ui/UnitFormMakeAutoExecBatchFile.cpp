@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,23 @@ TFileDialogSpec Dialog(const QString &ext, const QString &filter, bool overwrite
     spec.Filter = filter;
     spec.OverwritePrompt = overwritePrompt;
     return spec;
+}
+
+// A wrapping label is as high as its text needs inside the dialog's layout,
+// but the dialog's own least size counts it as one line: it gets the height
+// of the longest of its texts at its width as its least height.
+void KeepRoomFor(QLabel *label, const QStringList &texts)
+{
+    const int margin = label->margin();
+    const int width = label->contentsRect().width() - 2 * margin;
+    if (width <= 0)
+        return;
+    const QFontMetrics metrics = label->fontMetrics();
+    int height = 0;
+    for (const QString &text : texts)
+        height = std::max(height,
+                          metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, text).height());
+    label->setMinimumHeight(height + 2 * margin + label->height() - label->contentsRect().height());
 }
 
 } // namespace
@@ -67,6 +87,10 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
     CheckBoxFtp = NewCheckBox("CheckBoxFtp", QStringLiteral("FTPアップロード"),
                               QStringLiteral("レビューをHTMLファイルに保存し、FTPでアップロードします。"
                                              "サーバーにある同じ名前のファイルは確認せずに上書きします。"));
+    // Replacing the server's pages unasked is worth knowing before the box
+    // is ticked, not only when it is pointed at.
+    LabelFtpNote = NewNote("LabelFtpNote", QStringLiteral("サーバーにある同じ名前のファイルは確認せずに上書きします。"),
+                           CheckBoxFtp);
 
     ActionMakeBatchFile = new QAction(QStringLiteral("自動実行バッチファイルの作成"), this);
     ActionMakeBatchFile->setObjectName(QStringLiteral("ActionMakeBatchFile"));
@@ -93,13 +117,11 @@ TFormMakeAutoExecBatchFile::TFormMakeAutoExecBatchFile(QWidget *owner, IPrompt &
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    CreateStatusBar();
 
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, EditProjectFile, CheckBoxCsv, EditCsvFileName,
-                                                       CheckBoxHtml, EditHtmlFileName, CheckBoxFtp})
+                                                       CheckBoxHtml, EditHtmlFileName, CheckBoxFtp, LabelFtpNote})
         layout->addWidget(w);
     layout->addStretch();
     layout->addWidget(buttons);
@@ -141,11 +163,67 @@ QCheckBox *TFormMakeAutoExecBatchFile::NewCheckBox(const char *name, const QStri
     return box;
 }
 
+QLabel *TFormMakeAutoExecBatchFile::NewNote(const char *name, const QString &text, const QCheckBox *box)
+{
+    auto *note = new QLabel(text, this);
+    note->setObjectName(QLatin1String(name));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    // Lined up with the box's caption, so that it reads as the box's own.
+    const int indent = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                       style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    note->setContentsMargins(indent, 0, 0, 0);
+    return note;
+}
+
+void TFormMakeAutoExecBatchFile::CreateStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    // The bar's own message is one line and cuts a long hint; a wrapping
+    // label shows it whole.
+    LabelHint = new QLabel(StatusBar1);
+    LabelHint->setObjectName(QStringLiteral("LabelHint"));
+    LabelHint->setTextFormat(Qt::PlainText);
+    LabelHint->setWordWrap(true);
+    LabelHint->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    StatusBar1->addWidget(LabelHint, 1);
+    LabelHint->installEventFilter(this);
+}
+
+QStringList TFormMakeAutoExecBatchFile::Hints() const
+{
+    QStringList hints;
+    for (const QWidget *w : findChildren<QWidget *>())
+        hints << w->statusTip();
+    for (const QAction *action : findChildren<QAction *>())
+        hints << action->statusTip();
+    return hints;
+}
+
+// The note keeps room for its sentence, and the status bar for the longest
+// hint, so that it neither cuts a hint nor makes the dialog jump as the
+// pointer moves.
+void TFormMakeAutoExecBatchFile::ReserveLines()
+{
+    KeepRoomFor(LabelFtpNote, {LabelFtpNote->text()});
+    KeepRoomFor(LabelHint, Hints());
+}
+
+bool TFormMakeAutoExecBatchFile::eventFilter(QObject *watched, QEvent *event)
+{
+    // Both labels are as wide as the dialog allows: one watch serves both.
+    if (watched == LabelHint && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        ReserveLines();
+    return QDialog::eventFilter(watched, event);
+}
+
 bool TFormMakeAutoExecBatchFile::event(QEvent *event)
 {
     // A dialog has no main window to show hints in: show them in its own bar.
     if (event->type() == QEvent::StatusTip) {
-        StatusBar1->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        LabelHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
     return QDialog::event(event);

@@ -30,10 +30,12 @@ public:
     QCheckBox *CheckBoxHtml = nullptr;
     QLineEdit *EditHtmlFileName = nullptr;
     QCheckBox *CheckBoxFtp = nullptr;
+    QLabel *LabelFtpNote = nullptr; // what the upload does to the server's files, always in sight
     QPushButton *BitBtn3 = nullptr; // help
     QPushButton *BitBtn1 = nullptr; // make the script
     QPushButton *BitBtn2 = nullptr; // close
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *LabelHint = nullptr; // the status bar's text, wrapped instead of cut
     QAction *ActionMakeBatchFile = nullptr;
 
     const TFileDialogSpec OpenDialogProject;
@@ -49,11 +51,16 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *NewEdit(const char *name, const QString &placeholder, const QString &hint, const QString &buttonHint,
                        void (TFormMakeAutoExecBatchFile::*onBrowse)());
     QCheckBox *NewCheckBox(const char *name, const QString &caption, const QString &hint);
+    QLabel *NewNote(const char *name, const QString &text, const QCheckBox *box);
+    void CreateStatusBar();
+    QStringList Hints() const;
+    void ReserveLines();
     bool CheckInput();
 
     IPrompt &FPrompt;

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -166,6 +167,19 @@ TEST(ProxyDialog, EnabledStatesFollowTheBoxes)
 
 // ---- batch file ----
 
+// A label's text is cut when the label reaches out of its window, when the
+// text is wider than the label and does not wrap, or when it wraps onto more
+// lines than the label is high.
+bool ShowsWhole(const QLabel &label)
+{
+    const QWidget *window = label.window();
+    if (!window->rect().contains(QRect(label.mapTo(window, QPoint()), label.size())))
+        return false;
+    if (!label.wordWrap())
+        return label.contentsRect().width() >= label.fontMetrics().horizontalAdvance(label.text());
+    return label.height() >= label.heightForWidth(label.width());
+}
+
 class BatchDialogTest : public ::testing::Test
 {
 protected:
@@ -288,6 +302,61 @@ TEST_F(BatchDialogTest, TheUploadBoxSaysItOverwritesTheServersFiles)
                                         u"サーバーにある同じ名前のファイルは確認せずに上書きします。");
     EXPECT_EQ(Dialog->CheckBoxFtp->toolTip(), hint);
     EXPECT_EQ(Dialog->CheckBoxFtp->statusTip(), hint);
+    // Said under the box too, whole, without pointing at it.
+    QLabel *note = Dialog->LabelFtpNote;
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral(u"サーバーにある同じ名前のファイルは確認せずに上書きします。"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GE(note->y(), Dialog->CheckBoxFtp->geometry().bottom());
+    for (const QSize size : {Dialog->size(), Dialog->minimumSize()}) {
+        Dialog->resize(size);
+        QTest::qWait(50);
+        EXPECT_TRUE(ShowsWhole(*note)) << size.width();
+    }
+}
+
+// Pointing at a control shows its whole hint in the status bar, the long
+// upload warning too, at any width of the dialog; the dialog does not change
+// its size as the pointer moves.
+TEST_F(BatchDialogTest, TheStatusBarShowsEveryHintWhole)
+{
+    QLabel *shown = Dialog->LabelHint;
+    ASSERT_NE(shown, nullptr);
+    const QList<QWidget *> controls = {Dialog->EditProjectFile, Dialog->CheckBoxCsv,      Dialog->EditCsvFileName,
+                                       Dialog->CheckBoxHtml,    Dialog->EditHtmlFileName, Dialog->CheckBoxFtp,
+                                       Dialog->BitBtn1};
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"as opened", [] {}},
+        {"narrowest", [&] { Dialog->resize(Dialog->minimumSize()); }},
+        {"larger font",
+         [&] {
+             QFont font = Dialog->font();
+             font.setPointSizeF(font.pointSizeF() * 1.5);
+             Dialog->setFont(font);
+         }},
+        {"wide", [&] { Dialog->resize(1000, Dialog->height()); }},
+        {"narrowest again", [&] { Dialog->resize(Dialog->minimumSize()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        QTest::qWait(50);
+        const QSize settled = Dialog->size();
+        for (QWidget *control : controls) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            QTest::mouseMove(control);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->text() == control->statusTip(); }, 5000))
+                << shown->text().toStdString();
+            QTest::qWait(50);
+            EXPECT_TRUE(ShowsWhole(*shown));
+            EXPECT_EQ(Dialog->size(), settled);
+        }
+    }
 }
 
 TEST_F(BatchDialogTest, CancelledSaveWritesNothingAndSaysNothing)

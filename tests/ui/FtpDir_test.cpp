@@ -12,11 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -905,6 +907,64 @@ TEST_P(FtpWindow, SortingByAColumnSendsNothing)
     // Folders keep their place; files go by size.
     EXPECT_EQ(Rows(form).mid(2), QStringList({"b.txt", "a.txt"}));
     EXPECT_EQ(Server->Commands().size(), sent);
+}
+
+// A cell's text is cut when it is wider than its column less the style's
+// margins on both sides.
+bool ShowsWhole(const QTreeWidget &list, int row, int column)
+{
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const QString text = list.topLevelItem(row)->text(column);
+    return list.fontMetrics().horizontalAdvance(text) + margins <= list.columnWidth(column);
+}
+
+// Dates, sizes and attributes are read whole in every folder shown, their
+// headers too, in the usual font and a larger one; a long name keeps to its
+// column, and an empty folder leaves the columns as wide as they opened.
+TEST_P(FtpWindow, TheColumnsShowDatesSizesAndAttributesWhole)
+{
+    {
+        QFile dated(Root.filePath("dated.html"));
+        ASSERT_TRUE(dated.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(dated.resize(7000000000)); // sparse: ten digits of size cost no disk
+        ASSERT_TRUE(
+            dated.setFileTime(QDateTime(QDate(2025, 12, 13), QTime(5, 55, 55)), QFileDevice::FileModificationTime));
+    }
+    const QString longName = "a-page-whose-name-is-longer-than-its-column.html";
+    RemoteFile(longName, "x");
+    for (const qreal scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        TFormFtpDir form(Prompt);
+        QFont font = form.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        form.setFont(font);
+        form.SetConfig(&Config);
+        form.show();
+        WaitIdle(form);
+        QTreeWidget *list = List(form);
+        ASSERT_EQ(Rows(form), QStringList({"other", "www", longName, "dated.html"}));
+        EXPECT_TRUE(list->topLevelItem(3)->text(1).startsWith("2025/12/1"))
+            << list->topLevelItem(3)->text(1).toStdString();
+        EXPECT_EQ(list->topLevelItem(3)->text(2), "7000000000");
+        EXPECT_EQ(list->columnWidth(0), 150);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 1; column < 4; ++column)
+                EXPECT_TRUE(ShowsWhole(*list, row, column)) << row << "," << column;
+        for (int column = 0; column < 4; ++column)
+            EXPECT_GE(list->columnWidth(column), list->header()->sectionSizeHint(column)) << column;
+
+        DoubleClickRow(form, 0); // other: empty
+        WaitIdle(form);
+        ASSERT_TRUE(Rows(form).isEmpty());
+        // Narrow, so that the last column is not stretched to fill the list.
+        form.resize(form.minimumSizeHint().width(), form.height());
+        const QList<int> widths = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(2),
+                                   list->columnWidth(3)};
+        EXPECT_EQ(widths[0], 150);
+        EXPECT_GE(widths[1], 120);
+        EXPECT_GE(widths[2], 60);
+        EXPECT_GE(widths[3], 80);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PassiveAndActive, FtpWindow, ::testing::Values(true, false),
