@@ -315,6 +315,20 @@ TEST_F(BatchDialogTest, TheUploadBoxSaysItOverwritesTheServersFiles)
     }
 }
 
+// Lets the layout follow a change of size or font to its end, which may
+// take several rounds (a wrapped text asks for more room, the dialog grows):
+// settled once three rounds in a row leave the size as it was.
+QSize Settle(QWidget &widget)
+{
+    QSize last = widget.size();
+    for (int stable = 0, rounds = 0; stable < 3 && rounds < 250; ++rounds) {
+        QTest::qWait(20);
+        stable = widget.size() == last ? stable + 1 : 0;
+        last = widget.size();
+    }
+    return last;
+}
+
 // Pointing at a control shows its whole hint in the status bar, the long
 // upload warning too, at any width of the dialog; the dialog does not change
 // its size as the pointer moves.
@@ -345,8 +359,7 @@ TEST_F(BatchDialogTest, TheStatusBarShowsEveryHintWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.change();
-        QTest::qWait(50);
-        const QSize settled = Dialog->size();
+        const QSize settled = Settle(*Dialog);
         for (QWidget *control : controls) {
             SCOPED_TRACE(control->objectName().toStdString());
             QTest::mouseMove(control);
