@@ -31,30 +31,35 @@ bool ParseUnixLine(const QString &line, const QDate &today, TFtpListEntry &entry
 {
     // mode, links, owner, [group], size, month, day, time or year, name
     static const QRegularExpression unix(QStringLiteral(
-        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}):(\d{2})\s(.+)$|)"
-        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4})\s(.+)$)"));
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}):(\d{2})\s(.+)$|)"
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4})\s(.+)$)"));
     const QRegularExpressionMatch m = unix.match(line);
     if (!m.hasMatch())
         return false;
     const bool withTime = m.capturedLength(1) > 0;
-    const int base = withTime ? 0 : 7;
+    const int base = withTime ? 0 : 9;
     const QString mode = m.captured(base + 1);
-    const int month = MonthNumber(m.captured(base + 3));
+    const int month = MonthNumber(m.captured(base + 5));
     if (month == 0)
         return false;
-    const int day = m.captured(base + 4).toInt();
-    QString name = m.captured(withTime ? 7 : 13);
+    const int day = m.captured(base + 6).toInt();
+    QString name = m.captured(withTime ? 9 : 17);
     if (withTime) {
         int year = today.year();
         const QDate candidate(year, month, std::min(day, 28));
         if (candidate > today.addDays(1))
             --year;
-        entry.ModifiedDate = SafeDate(year, month, day, m.captured(5).toInt(), m.captured(6).toInt());
+        entry.ModifiedDate = SafeDate(year, month, day, m.captured(7).toInt(), m.captured(8).toInt());
     } else {
-        entry.ModifiedDate = SafeDate(m.captured(12).toInt(), month, day, 0, 0);
+        entry.ModifiedDate = SafeDate(m.captured(16).toInt(), month, day, 0, 0);
     }
-    entry.Size = m.captured(base + 2).toLongLong();
+    entry.Size = m.captured(base + 4).toLongLong();
     entry.PermissionDisplay = mode;
+    // Both, or neither: a line without the group column says nothing of it.
+    if (m.capturedLength(base + 3) > 0) {
+        entry.Owner = m.captured(base + 2);
+        entry.Group = m.captured(base + 3);
+    }
     switch (mode.at(0).unicode()) {
     case 'd':
         entry.Kind = TFtpListEntry::TKind::Directory;
@@ -129,8 +134,10 @@ std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing)
     for (const TFtpListEntry &entry : listing) {
         if (entry.FileName == QStringLiteral(".") || entry.FileName == QStringLiteral(".."))
             continue;
-        items.emplace_back(entry.FileName, entry.ModifiedDate, entry.Size, entry.PermissionDisplay,
-                           entry.Kind == TFtpListEntry::TKind::Directory);
+        TFtpItem &item = items.emplace_back(entry.FileName, entry.ModifiedDate, entry.Size, entry.PermissionDisplay,
+                                            entry.Kind == TFtpListEntry::TKind::Directory);
+        item.Owner = entry.Owner;
+        item.Group = entry.Group;
     }
     return items;
 }
@@ -201,14 +208,10 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
 {
     Ftp::TReplacedFile replaced;
     const QString &text = item.Attributes;
-    if (item.IsDirectory || text.size() < 10)
+    if (item.IsDirectory || text.size() < 10 || text.at(0) != u'-')
         return replaced;
-    if (text.at(0) == u'l') {
-        replaced.Link = true;
-        return replaced;
-    }
-    if (text.at(0) != u'-')
-        return replaced;
+    replaced.Owner = item.Owner;
+    replaced.Group = item.Group;
     unsigned specials = 0;
     unsigned mode = 0;
     const unsigned specialBits[] = {04000, 02000, 01000};

@@ -28,6 +28,8 @@ struct TFtpListEntry
     TDateTime ModifiedDate;
     qint64 Size = 0;
     QString PermissionDisplay;
+    QString Owner; // both as a Unix line names them; empty where it does not
+    QString Group;
     TKind Kind = TKind::File;
 };
 
@@ -55,6 +57,8 @@ public:
     qint64 Size = 0;
     QString Attributes;
     bool IsDirectory = false; // links to folders count as files
+    QString Owner;            // as the listing names them; may be empty
+    QString Group;
 
     TFtpItem() = default;
     TFtpItem(const QString &name, TDateTime date, qint64 size, const QString &attributes, bool isDirectory)
@@ -102,9 +106,9 @@ void SortFtpItems(std::vector<TFtpItem> &items, int column);
 
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
 
-// What a listed file tells a store that replaces it: its mode when its
-// attributes are a Unix mode text ("-rw-r--r--" gives 0644), or that it is a
-// link; nothing for other listings.
+// What a listed file tells a store that replaces it: its mode, owner and
+// group when its attributes are a Unix mode text ("-rw-r--r--" gives 0644);
+// nothing for other listings, and for links, whose mode is not the file's.
 Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item);
 
 // The row texts of an item: name, "yyyy/mm/dd hh:nn:ss", "<DIR>" or the size,

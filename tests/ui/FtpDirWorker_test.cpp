@@ -245,26 +245,35 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
 }
 
 // What a listed page passes on to the store that replaces it.
-TEST(FtpReplacedFile, AUnixModeTextGivesTheModeAndALinkStaysALink)
+TEST(FtpReplacedFile, AUnixLineGivesTheModeOwnerAndGroup)
 {
     struct Case
     {
-        const char *attributes;
-        bool directory;
+        const char *line;
         int mode; // -1: none
-        bool link;
+        const char *owner;
+        const char *group;
     };
     const Case cases[] = {
-        {"-rw-r--r--", false, 0644, false},  {"-rw----r--", false, 0604, false},  {"-rwxr-x--x", false, 0751, false},
-        {"-rwsr-S--T", false, 07740, false}, {"-rw-r--r--+", false, 0644, false}, {"lrwxrwxrwx", false, -1, true},
-        {"drwxr-xr-x", true, -1, false},     {"-rw-r?-r--", false, -1, false},    {"", false, -1, false},
-        {"crw-r--r--", false, -1, false},
+        {"-rw-r--r--   1 web      www          9 Dec 12 15:00 a.html", 0644, "web", "www"},
+        {"-rw----r-- 1 33 33 9 Dec 12 15:00 a.html", 0604, "33", "33"},
+        {"-rwsr-S--T 1 u g 9 Dec 12  2025 a.html", 07740, "u", "g"},
+        {"-rw-r--r--+ 1 u g 9 Dec 12 15:00 a.html", 0644, "u", "g"},
+        // Without the group column nothing is said of either.
+        {"-rw-r--r-- 1 web 9 Dec 12 15:00 a.html", 0644, "", ""},
+        // A link's mode is not its file's.
+        {"lrwxrwxrwx 1 u g 6 Dec 12 15:00 a.html -> b.html", -1, "", ""},
+        {"12-12-26  03:00PM                    9 a.html", -1, "", ""},
     };
     for (const Case &c : cases) {
-        const Ftp::TReplacedFile replaced = ReplacedFileOf(TFtpItem("a.html", {}, 1, c.attributes, c.directory));
-        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode) << c.attributes;
-        EXPECT_EQ(replaced.Link, c.link) << c.attributes;
+        const std::vector<TFtpItem> items = ToFtpItems(ParseFtpListing(c.line, QDate(2026, 12, 13)).Entries);
+        ASSERT_EQ(items.size(), 1u) << c.line;
+        const Ftp::TReplacedFile replaced = ReplacedFileOf(items[0]);
+        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode) << c.line;
+        EXPECT_EQ(replaced.Owner, QLatin1String(c.owner)) << c.line;
+        EXPECT_EQ(replaced.Group, QLatin1String(c.group)) << c.line;
     }
+    EXPECT_FALSE(ReplacedFileOf(TFtpItem("www", {}, 0, "drwxr-xr-x", true)).Mode.has_value());
 }
 
 // An upload clears what earlier stores of its pages left behind, whatever
@@ -313,7 +322,7 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
         EXPECT_TRUE(View.Calls("log").contains(
             QStringLiteral("log 以前のアップロードで残った一時ファイル %1 を削除しました。").arg(name)))
             << View.Calls("log").join(u'\n').toStdString();
-    EXPECT_EQ(Sent("LIST -a"), 2);
+    EXPECT_EQ(Sent("LIST -a$"), 2);
     for (const char *name : {"one.html", "two.html", "three.html"})
         EXPECT_EQ(Remote(QStringLiteral("www/") + name), "new") << name;
     const auto mode = [this](const char *name) {

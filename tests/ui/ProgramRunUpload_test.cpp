@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // Runs whose project uploads to a real FTP server serving Root.
@@ -271,6 +273,8 @@ TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
         QFile::setPermissions(live1, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_TRUE(QFile::setPermissions(live2, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     const unsigned mode1 = ModeOf(live1), mode2 = ModeOf(live2);
+    // The web server's group reads the second page.
+    ASSERT_EQ(::chown(QFile::encodeName(live2).constData(), 65534, 65534), 0);
     WriteBytes(Root.filePath(QStringLiteral(".review1.html.99999.tmp")), "left by a killed run");
     const QString project = SaveFivePageProject();
     const QString log = Path(QStringLiteral("result.log"));
@@ -292,6 +296,8 @@ TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
     EXPECT_TRUE(FolderBytes(Root.path()) == written) << FolderBytes(Root.path()).keys().join(u' ').toStdString();
     EXPECT_EQ(ModeOf(live1), mode1);
     EXPECT_EQ(ModeOf(live2), mode2);
+    EXPECT_EQ(QFileInfo(live2).ownerId(), 65534u);
+    EXPECT_EQ(QFileInfo(live2).groupId(), 65534u);
     // New pages get what the server gives new files.
     EXPECT_EQ(ModeOf(Root.filePath(QStringLiteral("review3.html"))),
               unsigned(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));

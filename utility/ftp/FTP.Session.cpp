@@ -16,18 +16,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 
 #include <condition_variable>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace Ftp {
 
@@ -381,6 +384,7 @@ public:
     QString Dir;                      // the current folder as far as known; empty when not
     bool DirectStores = false;        // the server renames nothing or refuses the hidden name: store directly
     bool ModeRefused = false;         // the server gives no file a mode: replace existing files directly
+    bool OwnersDiffered = false;      // a file went directly for its owners, as the log said
     std::atomic<bool> Stopped{false}; // the running step was cut
 
     struct TEnd
@@ -508,9 +512,10 @@ public:
         Poco->setPassive(config.FPassive);
     }
 
-    std::string ReadListing(bool detailed, bool hidden = false)
+    // what: the LIST argument (options, a name).
+    std::string ReadListing(bool detailed, const std::string &what = {})
     {
-        std::istream &in = Session().beginList(hidden ? "-a" : std::string(), detailed);
+        std::istream &in = Session().beginList(what, detailed);
         std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
         ForgetData();
         Poco->endList();
@@ -521,23 +526,21 @@ public:
                const TReplacedFile &replaced)
     {
         Session();
-        if (replaced.Link) {
-            SendFile(file, localFile, remoteName, shown);
-            Log(QStringLiteral("%1 はリンクのため、リンクが保たれるよう一時ファイルを使わずに直接送信しました。")
-                    .arg(shown));
-            return;
-        }
-        // Once refused, the mode is not asked for again on this connection.
-        if (DirectStores || (replaced.Mode && ModeRefused)) {
-            SendFile(file, localFile, remoteName, shown);
-            return;
-        }
-        const TThrough through = StoreThroughTemporary(file, localFile, remoteName, shown, replaced.Mode);
+        // Once refused, the mode is not asked for again on this connection;
+        // the owners of a new file are asked once per folder.
+        TThrough through; // directly, as said before
+        if (!DirectStores && !(replaced.Mode && ModeRefused))
+            through = SameOwners(NewFileOwners(), replaced)
+                          ? StoreThroughTemporary(file, localFile, remoteName, shown, replaced)
+                          : OwnersDiffer(replaced, shown);
         if (through.Done)
             return;
         SendFile(file, localFile, remoteName, shown);
-        Log(through.Reason.arg(shown));
+        if (!through.Reason.isEmpty())
+            Log(through.Reason);
     }
+
+    void ForgetNewFileOwners() { FNewFileOwners.clear(); }
 
     bool Remove(const QString &name)
     {
@@ -547,7 +550,7 @@ public:
 
 private:
     // How a store through the temporary name ended: done, or why the file
-    // must go directly instead (a text for the log, %1 the file).
+    // must go directly instead (a text for the log; none when said before).
     struct TThrough
     {
         bool Done = false;
@@ -558,7 +561,7 @@ private:
     // cannot give the mode; its temporary file is gone again, where the
     // connection allows.
     TThrough StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName,
-                                   const QString &shown, std::optional<unsigned> mode)
+                                   const QString &shown, const TReplacedFile &replaced)
     {
         const QString temporary = TemporaryName(remoteName);
         // A second try when the temporary file vanished before its rename:
@@ -567,17 +570,21 @@ private:
             try {
                 QString refusal;
                 if (!SendFile(file, localFile, temporary, shown, &refusal))
-                    return NameRefused(temporary, refusal);
-                if (mode && !GiveMode(temporary, *mode)) {
+                    return NameRefused(temporary, refusal, shown);
+                if (replaced.Mode && !GiveMode(temporary, *replaced.Mode)) {
                     RemoveQuietly(temporary);
-                    return ModeNotGiven();
+                    return ModeNotGiven(shown);
+                }
+                if (!replaced.Group.isEmpty() && !SameOwners(LearnNewFileOwners(temporary), replaced)) {
+                    RemoveQuietly(temporary);
+                    return OwnersDiffer(replaced, shown);
                 }
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done)
                     return {true, {}};
                 RemoveQuietly(temporary);
                 if (renamed != TRenamed::Vanished || attempt == 2)
-                    return NoRename();
+                    return NoRename(shown);
             } catch (...) {
                 RemoveQuietly(temporary);
                 throw;
@@ -585,29 +592,101 @@ private:
         }
     }
 
-    TThrough NoRename()
+    TThrough NoRename(const QString &shown)
     {
         DirectStores = true;
         return {false, QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを"
-                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")};
+                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
+                           .arg(shown)};
     }
 
-    TThrough NameRefused(const QString &temporary, const QString &refusal)
+    TThrough NameRefused(const QString &temporary, const QString &refusal, const QString &shown)
     {
         DirectStores = true;
-        return {
-            false,
-            QStringLiteral("FTPサーバーが一時ファイルの名前 %1 を受け付けない（%2）ため、").arg(temporary, refusal) +
-                QStringLiteral("%1 を一時ファイルを使わずに直接送信しました。"
-                               "この接続では以降のファイルも直接送信します。")};
+        return {false, QStringLiteral("FTPサーバーが一時ファイルの名前 %1 を受け付けない（%2）ため、%3 を一時ファイルを"
+                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
+                           .arg(temporary, refusal, shown)};
     }
 
-    TThrough ModeNotGiven()
+    TThrough ModeNotGiven(const QString &shown)
     {
         ModeRefused = true;
         return {false, QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けないため、%1 を"
                                       "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
-                                      "既にあるファイルは直接送信します。")};
+                                      "既にあるファイルは直接送信します。")
+                           .arg(shown)};
+    }
+
+    // Said once per connection.
+    TThrough OwnersDiffer(const TReplacedFile &replaced, const QString &shown)
+    {
+        if (std::exchange(OwnersDiffered, true))
+            return {};
+        const TOwners owners = NewFileOwners();
+        return {false, QStringLiteral("%1 の所有者とグループ（%2 %3）が新しく作るファイル（%4 %5）と異なるため、"
+                                      "読めるユーザーが変わらないよう一時ファイルを使わずに直接送信しました。"
+                                      "この接続では以降も、所有者やグループの異なるファイルは直接送信します。")
+                           .arg(shown, replaced.Owner, replaced.Group, owners.Owner, owners.Group)};
+    }
+
+    // Who a file the session makes in a folder belongs to, as its listing
+    // says; empty when not known.
+    struct TOwners
+    {
+        QString Owner;
+        QString Group;
+    };
+    std::map<QString, TOwners> FNewFileOwners; // by folder
+
+    TOwners NewFileOwners() const
+    {
+        const auto known = FNewFileOwners.find(Dir);
+        return known == FNewFileOwners.end() ? TOwners() : known->second;
+    }
+
+    // Both sides known and different: the replaced file's group would lose
+    // its readers. Anything unknown lets the store go as it would.
+    static bool SameOwners(const TOwners &owners, const TReplacedFile &replaced)
+    {
+        if (owners.Owner.isEmpty() || replaced.Owner.isEmpty() || replaced.Group.isEmpty())
+            return true;
+        return owners.Owner == replaced.Owner && owners.Group == replaced.Group;
+    }
+
+    // Reads who the new file name belongs to, once per folder, when a
+    // replaced file's owners are to be compared; hidden names are listed
+    // with "-a" where the server takes it.
+    TOwners LearnNewFileOwners(const QString &name)
+    {
+        if (FNewFileOwners.count(Dir))
+            return FNewFileOwners[Dir];
+        std::string line;
+        try {
+            line = ReadListing(true, "-a " + name.toStdString());
+        } catch (const Poco::Net::FTPException &) {
+            try {
+                line = ReadListing(true, name.toStdString());
+            } catch (const Poco::Net::FTPException &) {
+                // Not listed (another run may have cleared it): not known.
+                return {};
+            }
+        }
+        return FNewFileOwners[Dir] = ListedOwners(QString::fromUtf8(line));
+    }
+
+    // The owner and group of the file in a Unix listing ("-rw-r--r-- 1 web
+    // www 9 Dec 13 05:55 a.html"); empty for other listings, and for lines
+    // without the group column.
+    static TOwners ListedOwners(const QString &listing)
+    {
+        static const QRegularExpression mode(QStringLiteral("^-[-rwxsStTlL]{9}"));
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        for (const QString &line : listing.split(u'\n')) {
+            const QStringList fields = line.simplified().split(u' ');
+            if (fields.size() >= 9 && mode.match(fields[0]).hasMatch())
+                return digits.match(fields[4]).hasMatch() ? TOwners{fields[2], fields[3]} : TOwners();
+        }
+        return {};
     }
 
     // True when the server gives the file those permission bits.
@@ -839,6 +918,8 @@ void TFtpSession::Connect(const TFtpConfig &config)
     FImpl->Dir.clear();
     FImpl->DirectStores = false;
     FImpl->ModeRefused = false;
+    FImpl->OwnersDiffered = false;
+    FImpl->ForgetNewFileOwners();
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
         [&] {
@@ -854,7 +935,7 @@ QByteArray TFtpSession::List(bool hidden)
     const QString dir = FImpl->DirLabel();
     std::string listing;
     Run({dir + QStringLiteral("の一覧の取得"), dir + QStringLiteral("の一覧を取得できませんでした。")},
-        [&] { listing = FImpl->ReadListing(true, hidden); });
+        [&] { listing = FImpl->ReadListing(true, hidden ? "-a" : std::string()); });
     return QByteArray::fromStdString(listing);
 }
 

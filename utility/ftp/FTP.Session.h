@@ -69,8 +69,11 @@ struct TReplacedFile
     // before it takes the old one's place, as a server gives a new file its
     // own default. None: not known, or no file to replace.
     std::optional<unsigned> Mode;
-    // A symbolic link: the file goes through it, so that the link stays.
-    bool Link = false;
+    // Its owner and group as the listing names them; empty when it does not.
+    // Where a new file in its folder gets others, the file goes directly, so
+    // that the group's readers keep reading it.
+    QString Owner;
+    QString Group;
 };
 
 // The session was interrupted (the window is closing): never reported.
@@ -124,8 +127,8 @@ public:
     // connection allows it. A server that refuses to rename over an existing
     // file has it removed first. Where no rename works at all, where the
     // server refuses the hidden name, where it cannot give the mode, and
-    // through a link, the file goes directly under its name, as the log says
-    // once.
+    // where a new file would belong to others than the replaced one, the
+    // file goes directly under its name, as the log says once.
     void StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced = {});
     // Deletes name in the current folder; false when the server refuses.
     bool RemoveFile(const QString &name);

@@ -257,11 +257,11 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
     {
         const char *name;
         TestSupport::TFtpServerQuirks quirks;
-        bool link; // a.html is a link to target.html
         // The commands that store a.html and then b.html (both replacing a
         // page of a known mode), and c.html (new).
         QStringList storingA, storingB, storingC;
         QString logged; // what the one log line holds; none: no line
+        bool otherOwners() const { return QLatin1String(name) == QLatin1String("other owners"); }
     };
     const auto quirks = [](bool refuseChmod, bool refuseHidden) {
         TestSupport::TFtpServerQuirks q;
@@ -275,49 +275,46 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
     const Case cases[] = {
         {"mode given",
          quirks(false, false),
-         false,
          {"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "RNFR " + tmpA, "RNTO a.html"},
          {"STOR " + tmpB, "SITE CHMOD 604 " + tmpB, "RNFR " + tmpB, "RNTO b.html"},
          throughC,
          {}},
         {"mode refused",
          quirks(true, false),
-         false,
          {"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "DELE " + tmpA, "STOR a.html"},
          {"STOR b.html"},
          throughC,
          "SITE CHMOD"},
         {"hidden name refused",
          quirks(false, true),
-         false,
          {"STOR " + tmpA, "STOR a.html"},
          {"STOR b.html"},
          {"STOR c.html"},
          "553 Prohibited file name."},
-        {"link",
+        // a.html belongs to others than a new file would: its group's
+        // readers would lose it. b.html belongs to the server's user.
+        {"other owners",
          quirks(false, false),
-         true,
-         {"STOR a.html"},
+         {"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "DELE " + tmpA, "STOR a.html"},
          {"STOR " + tmpB, "SITE CHMOD 604 " + tmpB, "RNFR " + tmpB, "RNTO b.html"},
          throughC,
-         "リンク"},
+         "nobody nogroup"},
     };
     const QString pageA = Root.filePath(QStringLiteral("www/a.html"));
     const QString pageB = Root.filePath(QStringLiteral("www/b.html"));
     const QString pageC = Root.filePath(QStringLiteral("www/c.html"));
-    const QString target = Root.filePath(QStringLiteral("www/target.html"));
     const QRegularExpression storing(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString &path : {pageA, pageB, pageC, target})
+        for (const QString &path : {pageA, pageB, pageC})
             QFile::remove(path);
-        WriteFileBytes(c.link ? target : pageA, "old a");
-        if (c.link) {
-            ASSERT_TRUE(QFile::link(QStringLiteral("target.html"), pageA));
+        WriteFileBytes(pageA, "old a");
+        if (c.otherOwners()) {
+            ASSERT_EQ(::chown(QFile::encodeName(pageA).constData(), 65534, 65534), 0);
         }
         WriteFileBytes(pageB, "old b");
-        ASSERT_TRUE(QFile::setPermissions(c.link ? target : pageA,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(pageA, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         ASSERT_TRUE(QFile::setPermissions(pageB, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         Logged.clear();
         TestSupport::TFtpServer server(Root.path(), User, Password, c.quirks);
@@ -327,7 +324,11 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
         session.ChangeDir(QStringLiteral("/www"));
         Ftp::TReplacedFile replacedA, replacedB;
         replacedA.Mode = 0644;
-        replacedA.Link = c.link;
+        if (c.otherOwners()) {
+            replacedA.Owner = QStringLiteral("nobody");
+            replacedA.Group = QStringLiteral("nogroup");
+            replacedB.Owner = replacedB.Group = QStringLiteral("root");
+        }
         replacedB.Mode = 0604;
         session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), replacedA);
         const qsizetype afterA = server.Commands().filter(storing).size();
@@ -335,6 +336,17 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
         const qsizetype afterB = server.Commands().filter(storing).size();
         session.StoreFile(LocalFile(QStringLiteral("c.html"), "new c"), QStringLiteral("c.html"));
         const QStringList sent = server.Commands().filter(storing);
+        if (c.otherOwners()) {
+            // Another page of other owners in the folder: known to go
+            // directly, without a try through the hidden name.
+            const QString pageD = Root.filePath(QStringLiteral("www/d.html"));
+            WriteFileBytes(pageD, "old d");
+            ASSERT_EQ(::chown(QFile::encodeName(pageD).constData(), 65534, 65534), 0);
+            session.StoreFile(LocalFile(QStringLiteral("d.html"), "new d"), QStringLiteral("d.html"), replacedA);
+            EXPECT_EQ(server.Commands().filter(storing).mid(sent.size()), QStringList{"STOR d.html"});
+            EXPECT_EQ(FileBytesOrMissing(pageD), "new d");
+            QFile::remove(pageD);
+        }
 
         EXPECT_EQ(sent.mid(0, afterA), c.storingA);
         EXPECT_EQ(sent.mid(afterA, afterB - afterA), c.storingB);
@@ -346,7 +358,15 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
         EXPECT_EQ(ModeOf(pageB), 0604u);
         // A new page gets what the server gives new files.
         EXPECT_EQ(ModeOf(pageC), 0600u);
-        EXPECT_EQ(QFileInfo(pageA).isSymLink(), c.link);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(pageA).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.otherOwners() ? 65534u : 0u);
+        // Who a new file belongs to is asked once, and only for a page whose
+        // owners are known.
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^LIST -a \\."))).size(),
+                  c.otherOwners() ? 1 : 0);
         EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
         const QStringList direct = Logged.filter(QStringLiteral("直接送信"));
         if (c.logged.isEmpty()) {
