@@ -42,6 +42,26 @@ struct TFtpDirWorker::TPlannedUpload
     Ftp::TReplacedFile Replaced;
 };
 
+namespace {
+
+const TFtpItem *FindFile(const std::vector<TFtpItem> &items, const QString &name)
+{
+    const auto found = std::find_if(items.begin(), items.end(), TFtpItem::TExistItem(name, false));
+    return found == items.end() ? nullptr : &*found;
+}
+
+// What the page that name replaces passes on. A link gives way to the page:
+// its target's mode and owners pass on, where the folder lists the target.
+Ftp::TReplacedFile ReplacedFile(const std::vector<TFtpItem> &items, const QString &name)
+{
+    const TFtpItem *listed = FindFile(items, name);
+    if (listed && listed->Attributes.startsWith(u'l') && !listed->LinkTarget.contains(u'/'))
+        listed = FindFile(items, listed->LinkTarget);
+    return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
+}
+
+} // namespace
+
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
     : FView(&view), FSession(std::make_unique<Ftp::TFtpSession>(
                         [this](const QString &line) { Tell([&line](IFtpDirView &v) { v.AddLog(line); }); }))
@@ -310,10 +330,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // The folder as the server named it: a relative one would lead
         // elsewhere once the session has moved on. The page it replaces
         // passes on its mode, also when nobody was asked.
-        const auto listed =
-            std::find_if(dir.Listing.Items.begin(), dir.Listing.Items.end(), TFtpItem::TExistItem(name, false));
-        plan.push_back({{dir.Listing.Path, file.LocalFile, name},
-                        listed == dir.Listing.Items.end() ? Ftp::TReplacedFile() : ReplacedFileOf(*listed)});
+        plan.push_back({{dir.Listing.Path, file.LocalFile, name}, ReplacedFile(dir.Listing.Items, name)});
     }
     return true;
 }

@@ -67,8 +67,10 @@ bool ParseUnixLine(const QString &line, const QDate &today, TFtpListEntry &entry
     case 'l': {
         entry.Kind = TFtpListEntry::TKind::Link;
         const qsizetype arrow = name.indexOf(QStringLiteral(" -> "));
-        if (arrow > 0)
+        if (arrow > 0) {
+            entry.LinkTarget = name.mid(arrow + 4);
             name.truncate(arrow);
+        }
         break;
     }
     default:
@@ -138,6 +140,7 @@ std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing)
                                             entry.Kind == TFtpListEntry::TKind::Directory);
         item.Owner = entry.Owner;
         item.Group = entry.Group;
+        item.LinkTarget = entry.LinkTarget;
     }
     return items;
 }

@@ -30,6 +30,7 @@ struct TFtpListEntry
     QString PermissionDisplay;
     QString Owner; // both as a Unix line names them; empty where it does not
     QString Group;
+    QString LinkTarget; // what a link points to, as the line gives it
     TKind Kind = TKind::File;
 };
 
@@ -59,6 +60,7 @@ public:
     bool IsDirectory = false; // links to folders count as files
     QString Owner;            // as the listing names them; may be empty
     QString Group;
+    QString LinkTarget; // what a link points to, as the listing gives it
 
     TFtpItem() = default;
     TFtpItem(const QString &name, TDateTime date, qint64 size, const QString &attributes, bool isDirectory)

@@ -244,6 +244,36 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
     }
 }
 
+// A page that is a link gives way to the new page, which gets the mode of
+// the file the link pointed to, not the server's own for new files.
+TEST_F(FtpDirWorkerTest, APageThatIsALinkIsReplacedWithItsTargetsMode)
+{
+    TFtpServerQuirks quirks;
+    quirks.Umask = "077";
+    StartServer(quirks);
+    Config.FIsOverride = false;
+    RemoteFile("www/real.html", "old");
+    ASSERT_TRUE(
+        QFile::setPermissions(Root.filePath("www/real.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    ASSERT_TRUE(QFile::link("real.html", Root.filePath("www/page.html")));
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("page.html", "new"), "page.html"}};
+    {
+        TFtpDirWorker worker(View);
+        worker.Start(Config, job);
+        WaitFor(worker, TFtpDirState::Closed);
+    }
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    const QFileInfo page(Root.filePath("www/page.html"));
+    EXPECT_FALSE(page.isSymLink());
+    EXPECT_EQ(Remote("www/page.html"), "new");
+    const QFile::Permissions readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadOther;
+    EXPECT_EQ(page.permissions(), readable);
+    EXPECT_EQ(Remote("www/real.html"), "old");
+    EXPECT_EQ(QFileInfo(Root.filePath("www/real.html")).permissions(), readable);
+}
+
 // What a listed page passes on to the store that replaces it.
 TEST(FtpReplacedFile, AUnixLineGivesTheModeOwnerAndGroup)
 {
