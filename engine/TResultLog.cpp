@@ -4,6 +4,7 @@
 #include "platform/FileWriting.h"
 #include "platform/RawByteString.h"
 #include "platform/SystemErrorText.h"
+#include "platform/TDescriptor.h"
 #include "utility/files/StringUtility.h"
 #include "utility/text/Utility.Common.h"
 
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <thread>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,29 +31,6 @@ QString BusyText(const QString &logFileName, std::chrono::milliseconds wait)
     return QStringLiteral("ログファイル %1 には他の実行が書き込んでいます。").arg(logFileName) +
            QStringLiteral("%1 秒待っても終わらないため、書き込みませんでした。").arg(seconds);
 }
-
-// Closes a descriptor, and so releases its lock, when it goes.
-class TDescriptor final
-{
-public:
-    TDescriptor() = default;
-    explicit TDescriptor(int fd) : FFd(fd) {}
-    TDescriptor(TDescriptor &&other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
-    TDescriptor &operator=(TDescriptor &&other) noexcept
-    {
-        std::swap(FFd, other.FFd);
-        return *this;
-    }
-    ~TDescriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    int Get() const { return FFd; }
-
-private:
-    int FFd = -1;
-};
 
 [[noreturn]] void FailToWrite(const QString &fileName, int error)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SystemErrorText.h"
+#include "platform/TDescriptor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,24 +56,6 @@ int ProbeTemporaryFile(const QString &target)
     ::close(fd);
     return 0;
 }
-
-// Closes a descriptor when it goes.
-class TDescriptor final
-{
-public:
-    explicit TDescriptor(int fd) : FFd(fd) {}
-    TDescriptor(const TDescriptor &) = delete;
-    TDescriptor &operator=(const TDescriptor &) = delete;
-    ~TDescriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 } // namespace
 

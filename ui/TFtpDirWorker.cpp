@@ -44,19 +44,13 @@ struct TFtpDirWorker::TPlannedUpload
 
 namespace {
 
-const TFtpItem *FindFile(const std::vector<TFtpItem> &items, const QString &name)
-{
-    const auto found = std::find_if(items.begin(), items.end(), TFtpItem::TExistItem(name, false));
-    return found == items.end() ? nullptr : &*found;
-}
-
 // What the page that name replaces passes on. A link gives way to the page:
 // its target's mode and owners pass on, where the folder lists the target.
 Ftp::TReplacedFile ReplacedFile(const std::vector<TFtpItem> &items, const QString &name)
 {
-    const TFtpItem *listed = FindFile(items, name);
+    const TFtpItem *listed = FindFtpItem(items, name, false);
     if (listed && listed->Attributes.startsWith(u'l') && !listed->LinkTarget.contains(u'/'))
-        listed = FindFile(items, listed->LinkTarget);
+        listed = FindFtpItem(items, listed->LinkTarget, false);
     return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
 }
 

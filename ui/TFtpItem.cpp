@@ -165,44 +165,41 @@ void SortFtpItems(std::vector<TFtpItem> &items, int column)
     });
 }
 
+const TFtpItem *FindFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory)
+{
+    const auto found = std::find_if(items.begin(), items.end(), TFtpItem::TExistItem(name, isDirectory));
+    return found == items.end() ? nullptr : &*found;
+}
+
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory)
 {
-    return std::any_of(items.begin(), items.end(), TFtpItem::TExistItem(name, isDirectory));
+    return FindFtpItem(items, name, isDirectory) != nullptr;
 }
 
 namespace {
 
-// The bits of one "rwx" group of a mode text, special: the set-id or sticky
-// bit that an "s", "t" (with x) or "S", "T", "l", "L" (without) stands for.
-std::optional<unsigned> ModeGroupBits(QStringView group, unsigned special, unsigned &specials)
+// The permission bits of the nine letters after a mode text's kind. In the
+// execute places "s" and "t" add the set-id or sticky bit to x, and "S",
+// "T", "l" and "L" stand for that bit alone.
+std::optional<unsigned> ModeBits(QStringView letters)
 {
-    unsigned bits = 0;
-    if (group[0] == u'r')
-        bits |= 4;
-    else if (group[0] != u'-')
-        return std::nullopt;
-    if (group[1] == u'w')
-        bits |= 2;
-    else if (group[1] != u'-')
-        return std::nullopt;
-    switch (group[2].unicode()) {
-    case 'x':
-        return bits | 1;
-    case '-':
-        return bits;
-    case 's':
-    case 't':
-        specials |= special;
-        return bits | 1;
-    case 'S':
-    case 'T':
-    case 'l':
-    case 'L':
-        specials |= special;
-        return bits;
-    default:
-        return std::nullopt;
+    static const QStringView plain = u"rwxrwxrwx";
+    unsigned mode = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = letters[i];
+        const unsigned bit = 0400u >> i;
+        const unsigned special = 04000u >> (i / 3);
+        const bool execute = i % 3 == 2;
+        if (c == plain[i])
+            mode |= bit;
+        else if (execute && (c == u's' || c == u't'))
+            mode |= bit | special;
+        else if (execute && (c == u'S' || c == u'T' || c == u'l' || c == u'L'))
+            mode |= special;
+        else if (c != u'-')
+            return std::nullopt;
     }
+    return mode;
 }
 
 } // namespace
@@ -215,17 +212,7 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
         return replaced;
     replaced.Owner = item.Owner;
     replaced.Group = item.Group;
-    unsigned specials = 0;
-    unsigned mode = 0;
-    const unsigned specialBits[] = {04000, 02000, 01000};
-    for (int group = 0; group < 3; ++group) {
-        const std::optional<unsigned> bits =
-            ModeGroupBits(QStringView(text).mid(1 + 3 * group, 3), specialBits[group], specials);
-        if (!bits)
-            return replaced;
-        mode = mode << 3 | *bits;
-    }
-    replaced.Mode = mode | specials;
+    replaced.Mode = ModeBits(QStringView(text).mid(1, 9));
     return replaced;
 }
 

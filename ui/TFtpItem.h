@@ -106,6 +106,8 @@ std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing);
 // 3 attributes; any other column leaves the order as it is.
 void SortFtpItems(std::vector<TFtpItem> &items, int column);
 
+// The item of exactly this name (case counts) and kind; null when none.
+const TFtpItem *FindFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
 
 // What a listed file tells a store that replaces it: its mode, owner and

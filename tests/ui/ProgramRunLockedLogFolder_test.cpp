@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,35 +130,14 @@ TEST_F(ProgramRunLockedLogFolderTest, TheResultLineReachesTheUsersLog)
 // not to overlap.
 TEST_F(ProgramRunLockedLogFolderTest, TwoRunsAtOnceKeepBothLines)
 {
-    QByteArray bytes = Bom;
-    const QByteArray line = "Success 2024/01/01-03:00:00\r\n";
-    bytes.reserve(20'000'000 + line.size());
-    while (bytes.size() < 20'000'000)
-        bytes += line;
-    WriteLog(bytes);
+    const TLargeLog earlier = LargeLog();
+    WriteLog(earlier.Bytes);
     const struct stat before = LogStatus();
-    const qsizetype earlierLines = (bytes.size() - Bom.size()) / line.size();
     const QString project = SaveUsersProject(EmptyPath);
 
-    constexpr int Pairs = 3;
-    for (int pair = 0; pair < Pairs; ++pair) {
-        SCOPED_TRACE(pair);
-        const auto run = [&](int which) {
-            return std::async(std::launch::async,
-                              [&, which] { return RunAsUser(project, QStringLiteral("reviews%1.csv").arg(which)); });
-        };
-        auto first = run(0);
-        auto second = run(1);
-        const TRun a = first.get();
-        const TRun b = second.get();
-        EXPECT_EQ(a.ExitCode, 0) << a.Output.constData();
-        EXPECT_EQ(b.ExitCode, 0) << b.Output.constData();
-
-        const QStringList lines = LogLines(Log());
-        ASSERT_EQ(lines.size(), earlierLines + 2 * (pair + 1));
-        for (int i = 0; i < 2 * (pair + 1); ++i)
-            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Success "))) << lines[i].toStdString();
-    }
+    ExpectRunsAtOnceKeepBothLines(Log(), earlier.Lines, 3, [&](int which) {
+        return RunAsUser(project, QStringLiteral("reviews%1.csv").arg(which));
+    });
     ExpectLogKeptItsFile(before);
 }
 

@@ -10,13 +10,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -127,6 +127,16 @@ QStringList Entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// True each time the server has received one more command that pattern
+// matches.
+std::function<bool()> NewCommandSeen(TestSupport::TScriptedFtpServer &ftp, const QString &pattern)
+{
+    return [&ftp, seen = qsizetype(0), command = QRegularExpression(pattern)]() mutable {
+        const qsizetype now = ftp.Commands().filter(command).size();
+        return std::exchange(seen, now) != now;
+    };
+}
+
 class ProgramStopTest : public ProgramRunTest
 {
 protected:
@@ -203,8 +213,11 @@ void ProgramStopTest::ExpectAStopEndsTheUpload(quint16 port, const std::function
                         .hasMatch())
             << waiting.front().toStdString();
         EXPECT_FALSE(QDir(QDir(TempDir()).filePath(waiting.front())).entryList({QStringLiteral("*.html")}).isEmpty());
+        const auto stopped = std::chrono::steady_clock::now();
         const TRun run = program.Stop(c.Signal);
 
+        // Far below the 30 s that a read or a connect may wait by itself.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
         EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
         ExpectStoppedRunLogged(log, c.Name, from);
         EXPECT_TRUE(Entries(TempDir()).isEmpty()) << Entries(TempDir()).join(u' ').toStdString();
@@ -225,24 +238,28 @@ TEST_F(ProgramStopTest, AStopDuringAStalledLoginRemovesTheUploadsTemporaryFolder
     });
 }
 
-// A server that opens the listing's data connection and sends nothing: the
-// run waits for the folder's listing, which it reads before it sends.
+// The run waits for the folder's listing, which it reads before it sends:
+// from a server that opens the data connection and sends nothing, or, behind
+// a firewall that drops connects to the passive data port, for the data
+// connection itself.
 TEST_F(ProgramStopTest, AStopDuringAStalledListingRemovesTheUploadsTemporaryFolder)
 {
-    QTemporaryDir root;
-    TestSupport::TScriptedFtpCues cues;
-    cues.List = QStringLiteral("stall");
-    TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
-    ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
-    qsizetype listed = 0;
-    ExpectAStopEndsTheUpload(ftp.Port(), [&] {
-        const qsizetype now = ftp.Commands().filter(QRegularExpression(QStringLiteral("^(LIST|NLST)"))).size();
-        if (now == listed)
-            return false;
-        listed = now;
-        return true;
-    });
-    EXPECT_TRUE(ftp.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|RNFR|RNTO|DELE)"))).isEmpty());
+    struct Case
+    {
+        const char *cue;
+        const char *awaited; // the command after which the run waits
+    };
+    const Case cases[] = {{"stall", "^(LIST|NLST)"}, {"unanswered", "^(PASV|EPSV)"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cue);
+        QTemporaryDir root;
+        TestSupport::TScriptedFtpCues cues;
+        cues.List = QLatin1String(c.cue);
+        TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
+        ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
+        ExpectAStopEndsTheUpload(ftp.Port(), NewCommandSeen(ftp, QLatin1String(c.awaited)));
+        EXPECT_TRUE(ftp.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|RNFR|RNTO|DELE)"))).isEmpty());
+    }
 }
 
 // Stopped while a page is being stored: the page goes to the server under a
@@ -320,35 +337,6 @@ TEST_F(ProgramStopTest, TheNextUploadRemovesTheFoldersOfKilledRuns)
     EXPECT_EQ(run.ExitCode, 0) << run.Output.constData();
     EXPECT_FALSE(QDir(root.path()).entryList({QStringLiteral("*.html")}).isEmpty());
     EXPECT_EQ(Entries(TempDir()), QStringList{running});
-}
-
-// Behind a firewall that drops connects to the passive data port, the run
-// waits for the listing's data connection: a stop ends that wait at once.
-TEST_F(ProgramStopTest, AStopDuringAnUnansweredDataConnectionEndsTheRunAtOnce)
-{
-    QTemporaryDir root;
-    TestSupport::TScriptedFtpCues cues;
-    cues.List = QStringLiteral("unanswered");
-    TestSupport::TScriptedFtpServer ftp(root.path(), QStringLiteral("shop"), QStringLiteral("pw-for-tests"), cues);
-    ASSERT_TRUE(ftp.Start()) << ftp.Error().toStdString();
-    const QString log = Path(QStringLiteral("result.log"));
-    WriteEarlierLog(log);
-    const QDateTime from = WholeSecondNow();
-    const QString project = SaveProject(ShopPath, [&](TProject &p) { UseFtpPort(p, ftp.Port()); });
-
-    TRunningProgram program({project, QStringLiteral("-a"), QStringLiteral("-f"), QStringLiteral("--log=") + log},
-                            TempDir());
-    ASSERT_TRUE(program.WaitUntil(
-        [&] { return !ftp.Commands().filter(QRegularExpression(QStringLiteral("^(PASV|EPSV)"))).isEmpty(); }));
-    QThread::msleep(300);
-    const auto stopped = std::chrono::steady_clock::now();
-    const TRun run = program.Stop(SIGTERM);
-
-    // Far below the 30 s the connect would wait by itself.
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
-    EXPECT_EQ(run.ExitCode, 1) << run.Output.constData();
-    ExpectStoppedRunLogged(log, "SIGTERM", from);
-    EXPECT_TRUE(Entries(TempDir()).isEmpty()) << Entries(TempDir()).join(u' ').toStdString();
 }
 
 // Two scheduled uploads of the same pages into one folder at once: each

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 inline const QByteArray ShopPath = "/shop/4/213310_213310/1.0/";
 inline const QByteArray MissingPath = "/shop/4/999999_999999/1.0/";
@@ -89,6 +90,49 @@ struct TRun
     QByteArray Output; // standard output, then standard error
     QByteArray Errors; // standard error alone
 };
+
+// A log of earlier result lines, large (20 MB) so that each append's read and
+// rewrite takes a while, and how many lines it holds.
+struct TLargeLog
+{
+    QByteArray Bytes;
+    qsizetype Lines = 0;
+};
+
+inline TLargeLog LargeLog()
+{
+    const QByteArray line = "Success 2024/01/01-03:00:00\r\n";
+    TLargeLog log{Bom, 0};
+    log.Bytes.reserve(20'000'000 + line.size());
+    while (log.Bytes.size() < 20'000'000)
+        log.Bytes += line;
+    log.Lines = (log.Bytes.size() - Bom.size()) / line.size();
+    return log;
+}
+
+// Starts run(0) and run(1) at once, pairs times, since one pair may happen
+// not to overlap: both end with status 0, and after each pair the log holds
+// both new result lines on top of every line before them.
+inline void ExpectRunsAtOnceKeepBothLines(const QString &log, qsizetype earlierLines, int pairs,
+                                          const std::function<TRun(int which)> &run)
+{
+    for (int pair = 0; pair < pairs; ++pair) {
+        SCOPED_TRACE(pair);
+        auto first = std::async(std::launch::async, run, 0);
+        auto second = std::async(std::launch::async, run, 1);
+        const TRun a = first.get();
+        const TRun b = second.get();
+        EXPECT_EQ(a.ExitCode, 0) << a.Output.constData();
+        EXPECT_EQ(b.ExitCode, 0) << b.Output.constData();
+
+        const QStringList lines = LogLines(log);
+        ASSERT_EQ(lines.size(), earlierLines + 2 * (pair + 1));
+        for (int i = 0; i < 2 * (pair + 1); ++i) {
+            EXPECT_TRUE(ResultLine.match(lines[i]).hasMatch()) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Success "))) << lines[i].toStdString();
+        }
+    }
+}
 
 inline QString ProgramPath()
 {

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cerrno>
 
 #include <condition_variable>
@@ -540,7 +539,12 @@ public:
             Log(through.Reason);
     }
 
-    void ForgetNewFileOwners() { FNewFileOwners.clear(); }
+    // A new connection: what the session learnt of the server no longer holds.
+    void ForgetServersWays()
+    {
+        DirectStores = ModeRefused = OwnersDiffered = false;
+        FNewFileOwners.clear();
+    }
 
     bool Remove(const QString &name)
     {
@@ -658,8 +662,8 @@ private:
     // with "-a" where the server takes it.
     TOwners LearnNewFileOwners(const QString &name)
     {
-        if (FNewFileOwners.count(Dir))
-            return FNewFileOwners[Dir];
+        if (const auto known = FNewFileOwners.find(Dir); known != FNewFileOwners.end())
+            return known->second;
         std::string line;
         try {
             line = ReadListing(true, "-a " + name.toStdString());
@@ -748,8 +752,7 @@ private:
         if (renamed != TRenamed::ToRefused)
             return renamed;
         // Some servers refuse to rename over an existing file.
-        QString reply;
-        if (Command("DELE", to, reply) / 100 != 2)
+        if (!Remove(to))
             return TRenamed::FromRefused;
         return Rename(from, to) == TRenamed::Done ? TRenamed::Done : TRenamed::FromRefused;
     }
@@ -776,8 +779,7 @@ private:
     void RemoveQuietly(const QString &name)
     {
         try {
-            QString reply;
-            Command("DELE", name, reply);
+            Remove(name);
         } catch (...) {
             // The connection is gone: the hidden file stays.
         }
@@ -853,13 +855,8 @@ QString TFtpSession::TemporaryName(const QString &remoteName)
 
 bool TFtpSession::IsTemporaryNameOf(const QString &entry, const QString &remoteName)
 {
-    const QString tail = QStringLiteral(".tmp");
-    const qsizetype head = remoteName.size() + 2; // the dot before and after remoteName
-    if (!entry.startsWith(u'.') || !entry.endsWith(tail) || entry.size() <= head + tail.size() ||
-        QStringView(entry).mid(1, remoteName.size()) != remoteName || entry.at(head - 1) != u'.')
-        return false;
-    const QStringView digits = QStringView(entry).mid(head, entry.size() - head - tail.size());
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QRegularExpression form(QStringLiteral("^\\.%1\\.[0-9]+\\.tmp$").arg(QRegularExpression::escape(remoteName)));
+    return form.match(entry).hasMatch();
 }
 
 void TFtpSession::Interrupt()
@@ -916,10 +913,7 @@ void TFtpSession::Connect(const TFtpConfig &config)
             QStringLiteral("ユーザー名またはパスワードに改行などの使えない文字が含まれています。"));
 
     FImpl->Dir.clear();
-    FImpl->DirectStores = false;
-    FImpl->ModeRefused = false;
-    FImpl->OwnersDiffered = false;
-    FImpl->ForgetNewFileOwners();
+    FImpl->ForgetServersWays();
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
         [&] {
@@ -1050,7 +1044,6 @@ void TFtpSession::Disconnect()
         }
         FImpl->Poco.reset();
     }
-    FImpl->SetControl(Poco::Net::StreamSocket());
 }
 
 } // namespace Ftp
