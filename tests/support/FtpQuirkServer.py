@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """pyftpdlib as `python3 -m pyftpdlib -w -D` runs it, with the quirks of
-other servers: LIST lines in another form, NLST, SIZE, SITE CHMOD or hidden
-names refused, a umask that keeps new files private. Logs like the module does, so TFtpServer reads it the same way."""
+other servers: LIST lines in another form or with made-up owners, NLST,
+SIZE, SITE CHMOD, "LIST -a" or hidden names refused, a umask that keeps new
+files private, the file rights of a server that does not run as root, no
+store through a link, and another client's sweep of hidden files. Logs like
+the module does, so TFtpServer reads it the same way."""
 
 import argparse
 import logging
@@ -37,8 +40,15 @@ def list_line(form, name, st):
     raise ValueError(form)
 
 
-def make_filesystem(form, hide_dot_names):
+def make_filesystem(form, hide_dot_names, fake_owners):
     class QuirkFS(AbstractedFS):
+        # As vsftpd's hide_ids or proftpd's DirFakeUser and DirFakeGroup.
+        def get_user_by_uid(self, uid):
+            return "ftp" if fake_owners else AbstractedFS.get_user_by_uid(self, uid)
+
+        def get_group_by_gid(self, gid):
+            return "ftp" if fake_owners else AbstractedFS.get_group_by_gid(self, gid)
+
         def listdir(self, path):
             names = AbstractedFS.listdir(self, path)
             # As vsftpd and pure-ftpd: hidden names only for "LIST -a".
@@ -62,12 +72,27 @@ def make_filesystem(form, hide_dot_names):
     return QuirkFS
 
 
+def writable_as_user(st):
+    """Whether a server running as this process's user, but without the
+    rights of root, could open a file of that status for writing."""
+    if st.st_uid == os.geteuid():
+        return bool(st.st_mode & stat.S_IWUSR)
+    if st.st_gid == os.getegid():
+        return bool(st.st_mode & stat.S_IWGRP)
+    return bool(st.st_mode & stat.S_IWOTH)
+
+
 def make_handler(options):
     refuse_nlst, refuse_size = options.refuse_nlst, options.refuse_size
+    swept = []
 
     class QuirkHandler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):
             self.list_all = cmd == "LIST" and arg.strip().lower() in ("-a", "-al", "-la")
+            if options.refuse_list_all and cmd == "LIST" and arg.strip().startswith("-"):
+                self.logline("<- %s" % line)
+                self.respond("501 Invalid LIST option.")
+                return None
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def ftp_STOR(self, file, mode="w"):
@@ -75,12 +100,31 @@ def make_handler(options):
             if options.refuse_hidden_names and os.path.basename(file).startswith("."):
                 self.respond("553 Prohibited file name.")
                 return None
+            try:
+                st = os.lstat(file)
+            except OSError:
+                st = None
+            # As pure-ftpd, which will not open a file through a link.
+            if st and options.refuse_store_through_links and stat.S_ISLNK(st.st_mode):
+                self.respond("553 Can't open that file: Too many levels of symbolic links")
+                return None
+            # As vsftpd running as the FTP user: another owner's file, or a
+            # read-only one, cannot be opened for writing, though the folder
+            # lets the user replace it.
+            if st and options.writes_as_user and not writable_as_user(os.stat(file)):
+                self.respond("553 Could not create file.")
+                return None
             return FTPHandler.ftp_STOR(self, file, mode)
 
         def ftp_SITE_CHMOD(self, path, mode):
             if options.refuse_chmod:
                 self.respond("550 Permission denied.")
                 return None
+            # Another run's sweep removes the first hidden file between its
+            # store and its mode.
+            if options.sweep_before_chmod and not swept and os.path.basename(path).startswith("."):
+                swept.append(path)
+                os.remove(path)
             return FTPHandler.ftp_SITE_CHMOD(self, path, mode)
 
         def ftp_NLST(self, path):
@@ -111,6 +155,11 @@ def main():
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
     parser.add_argument("--hide-dot-names", action="store_true")
+    parser.add_argument("--refuse-list-all", action="store_true")
+    parser.add_argument("--fake-owners", action="store_true")
+    parser.add_argument("--writes-as-user", action="store_true")
+    parser.add_argument("--refuse-store-through-links", action="store_true")
+    parser.add_argument("--sweep-before-chmod", action="store_true")
     parser.add_argument("--umask", default="")
     options = parser.parse_args()
     if options.umask:
@@ -121,7 +170,7 @@ def main():
     authorizer.add_user(options.username, options.password, options.directory, perm="elradfmwMT")
     handler = make_handler(options)
     handler.authorizer = authorizer
-    handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names)
+    handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names, options.fake_owners)
     server = FTPServer((options.interface, options.port), handler)
     try:
         server.serve_forever()

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -30,16 +31,21 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         return {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-w"), QStringLiteral("-D")};
     QStringList arguments{SourceDir() + QStringLiteral("/tests/support/FtpQuirkServer.py"), QStringLiteral("--listing"),
                           quirks.Listing};
-    if (quirks.RefuseNameList)
-        arguments << QStringLiteral("--refuse-nlst");
-    if (quirks.RefuseSize)
-        arguments << QStringLiteral("--refuse-size");
-    if (quirks.RefuseHiddenNames)
-        arguments << QStringLiteral("--refuse-hidden-names");
-    if (quirks.RefuseChmod)
-        arguments << QStringLiteral("--refuse-chmod");
-    if (quirks.HideDotNames)
-        arguments << QStringLiteral("--hide-dot-names");
+    const std::pair<bool, const char *> flags[] = {
+        {quirks.RefuseNameList, "--refuse-nlst"},
+        {quirks.RefuseSize, "--refuse-size"},
+        {quirks.RefuseHiddenNames, "--refuse-hidden-names"},
+        {quirks.RefuseChmod, "--refuse-chmod"},
+        {quirks.HideDotNames, "--hide-dot-names"},
+        {quirks.RefuseListAll, "--refuse-list-all"},
+        {quirks.FakeOwners, "--fake-owners"},
+        {quirks.WritesAsUser, "--writes-as-user"},
+        {quirks.RefuseStoreThroughLinks, "--refuse-store-through-links"},
+        {quirks.SweepBeforeChmod, "--sweep-before-chmod"},
+    };
+    for (const auto &[on, flag] : flags)
+        if (on)
+            arguments << QLatin1String(flag);
     if (!quirks.Umask.isEmpty())
         arguments << QStringLiteral("--umask") << quirks.Umask;
     return arguments;

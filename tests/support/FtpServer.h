@@ -19,14 +19,23 @@ struct TFtpServerQuirks
     bool RefuseHiddenNames = false; // STOR of a name beginning with a dot answered 553
     bool RefuseChmod = false;       // SITE CHMOD answered 550
     bool HideDotNames = false;      // names beginning with a dot listed only by "LIST -a"
+    bool RefuseListAll = false;     // "LIST -a" answered 501
+    bool FakeOwners = false;        // every entry listed as owner ftp, group ftp
+    // STOR over a file that a server not running as root could not open for
+    // writing (another owner's, a read-only one) answered 553, though the
+    // folder lets the user replace the file.
+    bool WritesAsUser = false;
+    bool RefuseStoreThroughLinks = false; // STOR of a name that is a link answered 553
+    bool SweepBeforeChmod = false;        // the first hidden file SITE CHMOD names is deleted first
     // The server's umask, as octal digits ("077" makes new files 0600);
     // empty: the test program's own.
     QString Umask;
 
     bool Any() const
     {
-        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseHiddenNames || RefuseChmod || HideDotNames ||
-               !Umask.isEmpty();
+        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseHiddenNames || RefuseChmod ||
+               HideDotNames || RefuseListAll || FakeOwners || WritesAsUser || RefuseStoreThroughLinks ||
+               SweepBeforeChmod || !Umask.isEmpty();
     }
 };
 

@@ -25,7 +25,9 @@ TScriptedFtpServer::TScriptedFtpServer(const QString &root, const QString &user,
                   QStringLiteral("--store"),
                   cues.Store,
                   QStringLiteral("--rename"),
-                  cues.Rename};
+                  cues.Rename,
+                  QStringLiteral("--chmod"),
+                  cues.Chmod};
     if (!cues.TrickleReplyTo.isEmpty())
         FArguments << QStringLiteral("--trickle-reply") << cues.TrickleReplyTo;
     for (const QString &refusal : cues.Refusals)

@@ -17,9 +17,15 @@ struct TScriptedFtpCues
     QString List = "normal";
     QString Store = "normal"; // "slow", "stall", or "drop:N" (takes N bytes, drops the data connection, 426)
     // "none" (RNFR not implemented), "no-overwrite" (RNTO refuses an existing
-    // name) or "vanish-once" (the first file to be renamed is deleted first)
+    // name), "vanish-once" (the first file to be renamed is deleted first) or
+    // "vanish-always" (every one is)
     QString Rename = "normal";
-    QStringList Refusals; // "VERB=REPLY": answers VERB with REPLY
+    // "refuse" (SITE CHMOD answered 550), "vanish-once" (its first file is
+    // deleted first) or "vanish-always" (every one is)
+    QString Chmod = "normal";
+    // "VERB=REPLY": answers VERB with REPLY; "VERB ARG=REPLY": only that
+    // command line
+    QStringList Refusals;
 };
 
 // A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)

@@ -12,11 +12,15 @@ standard input closes (the test program ended). Cues:
   --store slow|stall|drop:N
                          STOR reads slowly; reads nothing; or takes N bytes,
                          then drops the data connection and answers 426
-  --rename none|no-overwrite|vanish-once
+  --rename none|no-overwrite|vanish-once|vanish-always
                          RNFR is not implemented; RNTO refuses an existing name;
                          the first file to be renamed vanishes first, as when
-                         another client deletes it
-  --refuse VERB=REPLY    answer VERB with REPLY (e.g. "STOR=553 No.")
+                         another client deletes it; or every such file does
+  --chmod refuse|vanish-once|vanish-always
+                         SITE CHMOD refused; or its first file vanishes first,
+                         as when another client deletes it; or every one does
+  --refuse VERB=REPLY    answer VERB with REPLY (e.g. "STOR=553 No."); with an
+                         argument ("STOR a.html=553 No.") only that command
 """
 
 import argparse
@@ -37,6 +41,7 @@ def parse_arguments():
     parser.add_argument("--list", default="normal")
     parser.add_argument("--store", default="normal")
     parser.add_argument("--rename", default="normal")
+    parser.add_argument("--chmod", default="normal")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--interval", type=float, default=0.5)
     return parser.parse_args()
@@ -125,8 +130,11 @@ class Session:
             if verb == ARGS.trickle_reply:
                 trickle(self.control, "230-Welcome, please wait.\r\n")
                 return
-            if verb in REFUSALS:
-                self.reply(REFUSALS[verb])
+            refusal = REFUSALS.get(verb + " " + arg) if arg else None
+            if refusal is None:
+                refusal = REFUSALS.get(verb)
+            if refusal is not None:
+                self.reply(refusal)
                 continue
             handler = getattr(self, "do_" + verb, None)
             if handler is None:
@@ -259,7 +267,8 @@ class Session:
         global VANISHED
         if ARGS.rename == "none":
             self.reply("502 Command not implemented.")
-        elif ARGS.rename == "vanish-once" and not VANISHED and os.path.exists(self.local(arg)):
+        elif (ARGS.rename == "vanish-always" or ARGS.rename == "vanish-once" and not VANISHED) \
+                and os.path.exists(self.local(arg)):
             VANISHED = True
             os.remove(self.local(arg))
             self.reply("550 No such file.")
@@ -316,8 +325,14 @@ class Session:
             self.reply("226 Transfer complete.")
 
     def do_SITE(self, arg):
+        global VANISHED
         words = arg.split(" ", 2)
-        if len(words) == 3 and words[0].upper() == "CHMOD" and os.path.exists(self.local(words[2])):
+        if len(words) == 3 and (ARGS.chmod == "vanish-always" or ARGS.chmod == "vanish-once" and not VANISHED):
+            VANISHED = True
+            os.remove(self.local(words[2]))
+        if ARGS.chmod == "refuse":
+            self.reply("550 SITE command failed.")
+        elif len(words) == 3 and words[0].upper() == "CHMOD" and os.path.exists(self.local(words[2])):
             os.chmod(self.local(words[2]), int(words[1], 8))
             self.reply("200 SITE CHMOD command ok.")
         else:

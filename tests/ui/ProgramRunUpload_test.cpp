@@ -232,12 +232,21 @@ TEST_F(ProgramUploadBareListingTest, PagesTheServerDoesNotNameAreSent)
 }
 
 // A server that keeps new files private, or will not give a mode, or will
-// not take a hidden name.
+// not take a hidden name, or lists every file as ftp's, or will not write
+// another owner's file.
 struct TServerCase
 {
     const char *Name;
     bool RefuseChmod;
     bool RefuseHiddenNames;
+    bool FakeOwners = false;
+    bool WritesAsUser = false;
+    // review1.html: its mode and group (read by the web server's group alone
+    // where the mode says so)
+    unsigned Mode1 = 0644;
+    gid_t Group1 = 0;
+    // review2.html, another user's: whether it still is afterwards
+    bool OwnerOf2Kept = true;
 };
 
 void PrintTo(const TServerCase &c, std::ostream *out)
@@ -253,6 +262,8 @@ protected:
         Quirks.Umask = QStringLiteral("077");
         Quirks.RefuseChmod = GetParam().RefuseChmod;
         Quirks.RefuseHiddenNames = GetParam().RefuseHiddenNames;
+        Quirks.FakeOwners = GetParam().FakeOwners;
+        Quirks.WritesAsUser = GetParam().WritesAsUser;
     }
 };
 
@@ -267,10 +278,11 @@ TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
 {
     const QString live1 = Root.filePath(QStringLiteral("review1.html"));
     const QString live2 = Root.filePath(QStringLiteral("review2.html"));
+    const TServerCase &server = GetParam();
     WriteBytes(live1, "live page 1");
     WriteBytes(live2, "live page 2");
-    ASSERT_TRUE(
-        QFile::setPermissions(live1, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(::chmod(QFile::encodeName(live1).constData(), server.Mode1), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(live1).constData(), 0, server.Group1), 0);
     ASSERT_TRUE(QFile::setPermissions(live2, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     const unsigned mode1 = ModeOf(live1), mode2 = ModeOf(live2);
     // The web server's group reads the second page.
@@ -295,9 +307,10 @@ TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
         bytes.replace("\r\n", "\n");
     EXPECT_TRUE(FolderBytes(Root.path()) == written) << FolderBytes(Root.path()).keys().join(u' ').toStdString();
     EXPECT_EQ(ModeOf(live1), mode1);
+    EXPECT_EQ(QFileInfo(live1).groupId(), server.Group1);
     EXPECT_EQ(ModeOf(live2), mode2);
-    EXPECT_EQ(QFileInfo(live2).ownerId(), 65534u);
-    EXPECT_EQ(QFileInfo(live2).groupId(), 65534u);
+    EXPECT_EQ(QFileInfo(live2).ownerId(), server.OwnerOf2Kept ? 65534u : 0u);
+    EXPECT_EQ(QFileInfo(live2).groupId(), server.OwnerOf2Kept ? 65534u : 0u);
     // New pages get what the server gives new files.
     EXPECT_EQ(ModeOf(Root.filePath(QStringLiteral("review3.html"))),
               unsigned(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
@@ -306,7 +319,14 @@ TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramUploadServerTest,
                          ::testing::Values(TServerCase{"PrivateNewFiles", false, false},
                                            TServerCase{"NoChmod", true, false},
-                                           TServerCase{"NoHiddenNames", false, true}),
+                                           TServerCase{"NoHiddenNames", false, true},
+                                           // The listing hides that review2.html is
+                                           // another's: it becomes the user's, still
+                                           // readable by all; review1.html keeps the
+                                           // group that reads it.
+                                           TServerCase{"FakeOwners", false, false, true, false, 0640, 65534, false},
+                                           // review2.html cannot be written, only replaced.
+                                           TServerCase{"NotRoot", false, false, false, true, 0644, 0, false}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -383,7 +383,7 @@ public:
     QString Dir;                      // the current folder as far as known; empty when not
     bool DirectStores = false;        // the server renames nothing or refuses the hidden name: store directly
     bool ModeRefused = false;         // the server gives no file a mode: replace existing files directly
-    bool OwnersDiffered = false;      // a file went directly for its owners, as the log said
+    unsigned Said = 0;                // the reasons for direct stores the log has given, a bit each
     std::atomic<bool> Stopped{false}; // the running step was cut
 
     struct TEnd
@@ -527,22 +527,21 @@ public:
         Session();
         // Once refused, the mode is not asked for again on this connection;
         // the owners of a new file are asked once per folder.
-        TThrough through; // directly, as said before
-        if (!DirectStores && !(replaced.Mode && ModeRefused))
-            through = SameOwners(NewFileOwners(), replaced)
-                          ? StoreThroughTemporary(file, localFile, remoteName, shown, replaced)
-                          : OwnersDiffer(replaced, shown);
-        if (through.Done)
-            return;
-        SendFile(file, localFile, remoteName, shown);
-        if (!through.Reason.isEmpty())
-            Log(through.Reason);
+        TDirect direct = DirectAtOnce(replaced, shown);
+        if (direct.Why == TWhy::None) {
+            const TThrough through = StoreThroughTemporary(file, localFile, remoteName, shown, replaced);
+            if (through.Done)
+                return;
+            direct = through.Direct;
+        }
+        StoreDirectly(file, localFile, remoteName, shown, replaced, direct);
     }
 
     // A new connection: what the session learnt of the server no longer holds.
     void ForgetServersWays()
     {
-        DirectStores = ModeRefused = OwnersDiffered = false;
+        DirectStores = ModeRefused = false;
+        Said = 0;
         FNewFileOwners.clear();
     }
 
@@ -553,42 +552,135 @@ public:
     }
 
 private:
+    // Why a file goes directly under its name instead of through the hidden
+    // name and the rename.
+    enum class TWhy
+    {
+        None,
+        NoRename,     // the server renames nothing
+        NameRefused,  // it refuses the hidden name
+        ModeRefused,  // it gives no file a mode
+        OtherOwners,  // a new file would belong to others than the replaced one
+        GroupReaders, // the replaced file is for its group's eyes only
+    };
+
+    struct TDirect
+    {
+        TWhy Why = TWhy::None;
+        QString Text; // for the log, the first time a file goes directly for this reason
+    };
+
+    // Only the first two leave no other way.
+    static bool MayFallBack(TWhy why) { return why != TWhy::NoRename && why != TWhy::NameRefused; }
+
     // How a store through the temporary name ended: done, or why the file
-    // must go directly instead (a text for the log; none when said before).
+    // must go directly instead.
     struct TThrough
     {
         bool Done = false;
-        QString Reason;
+        TDirect Direct;
     };
 
-    // Not done when the server refuses the hidden name, renames nothing or
-    // cannot give the mode; its temporary file is gone again, where the
-    // connection allows.
-    TThrough StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName,
-                                   const QString &shown, const TReplacedFile &replaced)
+    // What is known before anything is sent that makes the file go directly.
+    TDirect DirectAtOnce(const TReplacedFile &replaced, const QString &shown)
     {
+        if (DirectStores)
+            return {TWhy::NoRename, {}}; // said with the file that found it
+        if (replaced.Mode && ModeRefused)
+            return ModeNotGiven(shown);
+        // A listing may show every file as the user's own (vsftpd's hide_ids,
+        // proftpd's DirFakeUser): a new file cannot be trusted to get the
+        // group that reads this one.
+        if (replaced.Mode && GroupReadsOnly(*replaced.Mode))
+            return GroupReads(shown);
+        if (!SameOwners(NewFileOwners(), replaced))
+            return OwnersDiffer(replaced, shown);
+        return {};
+    }
+
+    static bool GroupReadsOnly(unsigned mode) { return (mode & 040) && !(mode & 004); }
+
+    // A link goes by its target's name, which every server writes alike.
+    // Where the server refuses to write a replaced file (another owner's, a
+    // read-only one), the file goes through the hidden name after all.
+    void StoreDirectly(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                       const TReplacedFile &replaced, const TDirect &direct)
+    {
+        const QString name = replaced.LinkTarget.isEmpty() ? remoteName : replaced.LinkTarget;
+        QString refusal;
+        if (SendFile(file, localFile, name, shown, MayFallBack(direct.Why) ? &refusal : nullptr)) {
+            Say(direct);
+            if (name != remoteName)
+                Log(QStringLiteral("%1 はシンボリックリンクのため、リンク先 %2 に直接送信しました。")
+                        .arg(shown, RemotePath(name)));
+            return;
+        }
+        if (!StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &refusal).Done)
+            throw Refused(refusal);
+        Log(LostText(replaced, shown, RemotePath(name), refusal));
+    }
+
+    void Say(const TDirect &direct)
+    {
+        const unsigned bit = 1u << static_cast<unsigned>(direct.Why);
+        if (!direct.Text.isEmpty() && !(Said & bit)) {
+            Said |= bit;
+            Log(direct.Text);
+        }
+    }
+
+    // First (directRefusal null): not done where the server refuses the
+    // hidden name, renames nothing or cannot give the mode, or where a new
+    // file would belong to others. After the server refused a direct store
+    // (directRefusal its reply): done, with what the server lets the file
+    // keep, or a failure with that reply. Its temporary file is gone again
+    // where the connection allows.
+    TThrough StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName,
+                                   const QString &shown, const TReplacedFile &replaced,
+                                   const QString *directRefusal = nullptr)
+    {
+        const bool first = !directRefusal;
         const QString temporary = TemporaryName(remoteName);
-        // A second try when the temporary file vanished before its rename:
-        // another run into the same folder cleared it as a leftover.
+        // A second try when the temporary file vanished before its mode or
+        // its rename: another run into the same folder cleared it as a
+        // leftover.
         for (int attempt = 1;; ++attempt) {
             try {
                 QString refusal;
-                if (!SendFile(file, localFile, temporary, shown, &refusal))
-                    return NameRefused(temporary, refusal, shown);
-                if (replaced.Mode && !GiveMode(temporary, *replaced.Mode)) {
-                    RemoveQuietly(temporary);
-                    return ModeNotGiven(shown);
+                if (!SendFile(file, localFile, temporary, shown, &refusal)) {
+                    DirectStores = true;
+                    if (!first)
+                        throw Refused(*directRefusal);
+                    return {false, NameRefused(temporary, refusal, shown)};
                 }
-                if (!replaced.Group.isEmpty() && !SameOwners(LearnNewFileOwners(temporary), replaced)) {
+                if (replaced.Mode && !ModeRefused) {
+                    const TGiven given = GiveMode(temporary, *replaced.Mode);
+                    if (given == TGiven::Vanished && attempt == 1) {
+                        RemoveQuietly(temporary);
+                        continue;
+                    }
+                    if (given != TGiven::Given) {
+                        ModeRefused = true;
+                        if (first) {
+                            RemoveQuietly(temporary);
+                            return {false, ModeNotGiven(shown)};
+                        }
+                    }
+                }
+                if (first && !replaced.Group.isEmpty() && !SameOwners(LearnNewFileOwners(temporary), replaced)) {
                     RemoveQuietly(temporary);
-                    return OwnersDiffer(replaced, shown);
+                    return {false, OwnersDiffer(replaced, shown)};
                 }
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done)
                     return {true, {}};
                 RemoveQuietly(temporary);
-                if (renamed != TRenamed::Vanished || attempt == 2)
-                    return NoRename(shown);
+                if (renamed == TRenamed::Vanished && attempt == 1)
+                    continue;
+                DirectStores = true;
+                if (!first)
+                    throw Refused(*directRefusal);
+                return {false, NoRename(shown)};
             } catch (...) {
                 RemoveQuietly(temporary);
                 throw;
@@ -596,42 +688,81 @@ private:
         }
     }
 
-    TThrough NoRename(const QString &shown)
+    // A failure carrying the server's reply, as a refused command's.
+    static Poco::Net::FTPException Refused(const QString &reply)
     {
-        DirectStores = true;
-        return {false, QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを"
-                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
-                           .arg(shown)};
+        return Poco::Net::FTPException("Cannot store file", reply.toStdString(), 0);
     }
 
-    TThrough NameRefused(const QString &temporary, const QString &refusal, const QString &shown)
+    TDirect NoRename(const QString &shown)
     {
-        DirectStores = true;
-        return {false, QStringLiteral("FTPサーバーが一時ファイルの名前 %1 を受け付けない（%2）ため、%3 を一時ファイルを"
-                                      "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
-                           .arg(temporary, refusal, shown)};
+        return {TWhy::NoRename,
+                QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けないため、%1 を一時ファイルを"
+                               "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
+                    .arg(shown)};
     }
 
-    TThrough ModeNotGiven(const QString &shown)
+    TDirect NameRefused(const QString &temporary, const QString &refusal, const QString &shown)
     {
-        ModeRefused = true;
-        return {false, QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けないため、%1 を"
-                                      "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
-                                      "既にあるファイルは直接送信します。")
-                           .arg(shown)};
+        return {TWhy::NameRefused,
+                QStringLiteral("FTPサーバーが一時ファイルの名前 %1 を受け付けない（%2）ため、%3 を一時ファイルを"
+                               "使わずに直接送信しました。この接続では以降のファイルも直接送信します。")
+                    .arg(temporary, refusal, shown)};
     }
 
-    // Said once per connection.
-    TThrough OwnersDiffer(const TReplacedFile &replaced, const QString &shown)
+    TDirect ModeNotGiven(const QString &shown)
     {
-        if (std::exchange(OwnersDiffered, true))
-            return {};
+        return {TWhy::ModeRefused,
+                QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けないため、%1 を"
+                               "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
+                               "既にあるファイルは直接送信します。")
+                    .arg(shown)};
+    }
+
+    TDirect GroupReads(const QString &shown)
+    {
+        return {
+            TWhy::GroupReaders,
+            QStringLiteral("%1 はグループのユーザーだけが読めるファイルのため、グループが変わらないよう一時ファイルを"
+                           "使わずに直接送信しました。この接続では以降も、そのようなファイルは直接送信します。")
+                .arg(shown)};
+    }
+
+    TDirect OwnersDiffer(const TReplacedFile &replaced, const QString &shown)
+    {
         const TOwners owners = NewFileOwners();
-        return {false, QStringLiteral("%1 の所有者とグループ（%2 %3）が新しく作るファイル（%4 %5）と異なるため、"
-                                      "読めるユーザーが変わらないよう一時ファイルを使わずに直接送信しました。"
-                                      "この接続では以降も、所有者やグループの異なるファイルは直接送信します。")
-                           .arg(shown, replaced.Owner, replaced.Group, owners.Owner, owners.Group)};
+        return {TWhy::OtherOwners,
+                QStringLiteral("%1 の所有者とグループ（%2 %3）が新しく作るファイル（%4 %5）と異なるため、"
+                               "読めるユーザーが変わらないよう一時ファイルを使わずに直接送信しました。"
+                               "この接続では以降も、所有者やグループの異なるファイルは直接送信します。")
+                    .arg(shown, replaced.Owner, replaced.Group, owners.Owner, owners.Group)};
     }
+
+    // What a file replaced through the hidden name, after the server refused
+    // to write it directly, could not keep.
+    QString LostText(const TReplacedFile &replaced, const QString &shown, const QString &written,
+                     const QString &refusal) const
+    {
+        QString text = QStringLiteral("FTPサーバーが %1 への直接の書き込みを受け付けない（%2）ため、%3 "
+                                      "を一時ファイルに送信してから置き換えました。")
+                           .arg(written, refusal, shown);
+        if (!replaced.LinkTarget.isEmpty())
+            text += QStringLiteral("シンボリックリンクだった %1 は、リンク先 %2 とは別のファイルになりました。")
+                        .arg(shown, written);
+        if (replaced.Mode && ModeRefused)
+            text += QStringLiteral("属性（%1）は保てず、サーバーが新しいファイルに与える属性になりました。")
+                        .arg(OctalMode(*replaced.Mode));
+        if (const TOwners owners = NewFileOwners(); !SameOwners(owners, replaced)) {
+            text += QStringLiteral("所有者とグループは %1 %2 から %3 %4 に変わりました。")
+                        .arg(replaced.Owner, replaced.Group, owners.Owner, owners.Group);
+        } else if (replaced.Mode && GroupReadsOnly(*replaced.Mode)) {
+            text += QStringLiteral("グループのユーザーだけが読めるファイルのため、グループが変わって読めなくなった"
+                                   "おそれがあります。");
+        }
+        return text;
+    }
+
+    static QString OctalMode(unsigned mode) { return QString::number(mode, 8).rightJustified(3, u'0'); }
 
     // Who a file the session makes in a folder belongs to, as its listing
     // says; empty when not known.
@@ -658,24 +789,31 @@ private:
     }
 
     // Reads who the new file name belongs to, once per folder, when a
-    // replaced file's owners are to be compared; hidden names are listed
-    // with "-a" where the server takes it.
+    // replaced file's owners are to be compared.
     TOwners LearnNewFileOwners(const QString &name)
     {
         if (const auto known = FNewFileOwners.find(Dir); known != FNewFileOwners.end())
             return known->second;
-        std::string line;
+        const std::optional<QString> listing = ListingOf(name);
+        // Not listed (another run may have cleared it): not known.
+        if (!listing)
+            return {};
+        return FNewFileOwners[Dir] = ListedOwners(*listing);
+    }
+
+    // The listing of name alone; hidden names are asked for with "-a" where
+    // the server takes it. None when the server refuses both.
+    std::optional<QString> ListingOf(const QString &name)
+    {
         try {
-            line = ReadListing(true, "-a " + name.toStdString());
+            return QString::fromUtf8(ReadListing(true, "-a " + name.toStdString()));
         } catch (const Poco::Net::FTPException &) {
             try {
-                line = ReadListing(true, name.toStdString());
+                return QString::fromUtf8(ReadListing(true, name.toStdString()));
             } catch (const Poco::Net::FTPException &) {
-                // Not listed (another run may have cleared it): not known.
-                return {};
+                return std::nullopt;
             }
         }
-        return FNewFileOwners[Dir] = ListedOwners(QString::fromUtf8(line));
     }
 
     // The owner and group of the file in a Unix listing ("-rw-r--r-- 1 web
@@ -693,12 +831,44 @@ private:
         return {};
     }
 
-    // True when the server gives the file those permission bits.
-    bool GiveMode(const QString &name, unsigned mode)
+    enum class TGiven
+    {
+        Given,
+        Refused,
+        Vanished, // the file is gone: another run cleared it as a leftover
+    };
+
+    // Gives the file those permission bits. A 550 is a refusal only while
+    // the file is still there.
+    TGiven GiveMode(const QString &name, unsigned mode)
     {
         QString reply;
-        const QString octal = QString::number(mode, 8).rightJustified(3, u'0');
-        return Command("SITE", QStringLiteral("CHMOD %1 %2").arg(octal, name), reply) / 100 == 2;
+        const int status = Command("SITE", QStringLiteral("CHMOD %1 %2").arg(OctalMode(mode), name), reply);
+        if (status / 100 == 2)
+            return TGiven::Given;
+        return status == 550 && !StillThere(name) ? TGiven::Vanished : TGiven::Refused;
+    }
+
+    // Whether the current folder has the file: its time (MDTM) tells, else
+    // whether the plain or the hidden listing of its name shows it.
+    bool StillThere(const QString &name)
+    {
+        QString reply;
+        const int status = Command("MDTM", name, reply);
+        if (status / 100 == 2)
+            return true;
+        if (status == 550)
+            return false;
+        const std::optional<QString> listing = ListingOf(name);
+        if (!listing)
+            return false;
+        for (QString line : listing->split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line == name || line.endsWith(u' ' + name))
+                return true;
+        }
+        return false;
     }
 
     // refusal: where given, a permanent refusal of the name before any data
@@ -855,8 +1025,23 @@ QString TFtpSession::TemporaryName(const QString &remoteName)
 
 bool TFtpSession::IsTemporaryNameOf(const QString &entry, const QString &remoteName)
 {
-    const QRegularExpression form(QStringLiteral("^\\.%1\\.[0-9]+\\.tmp$").arg(QRegularExpression::escape(remoteName)));
-    return form.match(entry).hasMatch();
+    return !remoteName.isEmpty() && TemporaryNameOwner(entry) == remoteName;
+}
+
+QString TFtpSession::TemporaryNameOwner(const QString &entry)
+{
+    // ".NAME.DIGITS.tmp", read from the end: a folder's every entry is read
+    // this way once, so no pattern is built per name.
+    static const QLatin1String ending(".tmp");
+    if (!entry.startsWith(u'.') || !entry.endsWith(ending))
+        return {};
+    qsizetype digits = entry.size() - ending.size();
+    while (digits > 0 && entry.at(digits - 1) >= u'0' && entry.at(digits - 1) <= u'9')
+        --digits;
+    const qsizetype dot = digits - 1;
+    if (digits == entry.size() - ending.size() || dot < 2 || entry.at(dot) != u'.')
+        return {};
+    return entry.mid(1, dot - 1);
 }
 
 void TFtpSession::Interrupt()
@@ -1003,6 +1188,8 @@ void TFtpSession::ChangeToParent()
 void TFtpSession::StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced)
 {
     CheckFileName(remoteName);
+    if (!replaced.LinkTarget.isEmpty())
+        CheckFileName(replaced.LinkTarget);
     const std::unique_ptr<QFile> file = OpenFileForReading(localFile);
     const QString shown = FImpl->RemotePath(remoteName);
     Run({QStringLiteral("ファイル %1 の送信").arg(shown),

@@ -74,6 +74,11 @@ struct TReplacedFile
     // that the group's readers keep reading it.
     QString Owner;
     QString Group;
+    // Where the name is a symbolic link to a file of the same folder: that
+    // file's name (Mode, Owner and Group are then that file's). A store that
+    // goes directly writes to it by this name, as servers differ on storing
+    // through a link; the ordinary store replaces the link with the file.
+    QString LinkTarget;
 };
 
 // The session was interrupted (the window is closing): never reported.
@@ -126,9 +131,13 @@ public:
     // fails or is interrupted removes the temporary file while the
     // connection allows it. A server that refuses to rename over an existing
     // file has it removed first. Where no rename works at all, where the
-    // server refuses the hidden name, where it cannot give the mode, and
-    // where a new file would belong to others than the replaced one, the
-    // file goes directly under its name, as the log says once.
+    // server refuses the hidden name, where it cannot give the mode, where a
+    // new file would belong to others than the replaced one, and where only
+    // the replaced file's group may read it, the file goes directly under its
+    // name, as the log says once. Where the server refuses that direct store
+    // of a replaced file but takes the hidden name and the rename, the file
+    // goes through them after all, and the log says what the replaced file
+    // could not pass on.
     void StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced = {});
     // Deletes name in the current folder; false when the server refuses.
     bool RemoveFile(const QString &name);
@@ -146,6 +155,9 @@ public:
     static QString TemporaryName(const QString &remoteName);
     // True when entry is such a name for remoteName, left by any process.
     static bool IsTemporaryNameOf(const QString &entry, const QString &remoteName);
+    // The name whose temporary name entry is, whatever process made it;
+    // empty when entry is no such name.
+    static QString TemporaryNameOwner(const QString &entry);
 
 private:
     class TImpl;

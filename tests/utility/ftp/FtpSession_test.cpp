@@ -210,6 +210,13 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
          true,
          {"STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA, "STOR " + tmpA, "RNFR " + tmpA, "RNTO a.html"},
          false},
+        // Sent again once only: a temporary file that never stays is taken
+        // for a server that renames nothing.
+        {"vanish-always",
+         true,
+         {"STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA, "STOR " + tmpA, "RNFR " + tmpA, "DELE " + tmpA,
+          "STOR a.html"},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.rename + (c.existing ? " existing" : " new")).toStdString());
@@ -379,6 +386,307 @@ TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
     }
 }
 
+// A server that will neither rename over the page nor delete it: the page
+// goes directly, as for a server that renames nothing (the temporary file is
+// not taken for one that vanished), and a refusal of that store is the
+// page's failure, not a reason to try the temporary name again.
+TEST_F(FtpSessionTest, APageThatCanBeNeitherRenamedOverNorDeletedGoesDirectlyOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList refusals;
+        QString error; // none: stored
+    };
+    const QStringList renameAndDelete = {"RNTO=553 Rename refused.", "DELE=550 Permission denied."};
+    const Case cases[] = {
+        {"direct store taken", renameAndDelete, {}},
+        {"direct store refused", renameAndDelete + QStringList{"STOR a.html=553 Could not create file."},
+         "ファイル /www/a.html を送信できませんでした。\n553 Could not create file."},
+    };
+    const QString tmpA = Temporary("a.html");
+    const QString page = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile replaced;
+    replaced.Mode = 0644;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Root.filePath(QStringLiteral("www/a.html")), "old a");
+        TScriptedFtpCues cues;
+        cues.Refusals = c.refusals;
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        try {
+            session.StoreFile(page, QStringLiteral("a.html"), replaced);
+            EXPECT_TRUE(c.error.isEmpty()) << "stored";
+        } catch (const Ftp::EFtpReplyError &e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+                  QStringList({"STOR " + tmpA, "SITE CHMOD 644 " + tmpA, "RNFR " + tmpA, "RNTO a.html", "DELE a.html",
+                               "DELE " + tmpA, "STOR a.html"}));
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))),
+                  c.error.isEmpty() ? "new a" : "old a");
+        QFile::remove(Root.filePath(QStringLiteral("www/") + tmpA));
+    }
+}
+
+// Where a page would go directly (its mode cannot be given, a new file would
+// not get its owners or its group) but the server will not write it (as a
+// server not running as root refuses another owner's file or a read-only
+// one, and pure-ftpd a link), the page goes through the temporary name after
+// all, and the log says what it lost. A link goes directly by its target's
+// name, so that every server keeps it alike.
+TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
+{
+    struct TPage
+    {
+        unsigned mode;
+        uid_t uid;
+        gid_t gid;
+    };
+    struct Case
+    {
+        const char *name;
+        TestSupport::TFtpServerQuirks quirks;
+        TPage before;              // a.html, or the file it links to
+        bool link;                 // a.html links to a.real.html
+        Ftp::TReplacedFile listed; // what the listing says of a.html
+        QStringList sent;          // the commands that store a.html
+        TPage after;
+        bool linkKept;
+        QString logged; // in what the log says of a.html; none: nothing
+    };
+    const auto quirks = [](auto set) {
+        TestSupport::TFtpServerQuirks q;
+        q.Umask = QStringLiteral("077");
+        set(q);
+        return q;
+    };
+    const auto listed = [](unsigned mode, const char *owner, const char *group, const char *target = "") {
+        Ftp::TReplacedFile replaced;
+        replaced.Mode = mode;
+        replaced.Owner = QLatin1String(owner);
+        replaced.Group = QLatin1String(group);
+        replaced.LinkTarget = QLatin1String(target);
+        return replaced;
+    };
+    const QString tmp = Temporary("a.html");
+    const auto through = [&tmp](const char *mode) {
+        QStringList sent{"STOR " + tmp};
+        if (*mode)
+            sent << QStringLiteral("SITE CHMOD %1 ").arg(QLatin1String(mode)) + tmp;
+        return sent + QStringList{"RNFR " + tmp, "RNTO a.html"};
+    };
+    const QStringList tryThrough644 = {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp};
+    const Case cases[] = {
+        {"another owner's page",
+         quirks([](auto &q) { q.WritesAsUser = true; }),
+         {0644, 65534, 65534},
+         false,
+         listed(0644, "nobody", "nogroup"),
+         tryThrough644 + QStringList{"STOR a.html"} + through("644"),
+         {0644, 0, 0},
+         false,
+         "所有者とグループは nobody nogroup から root root に変わりました。"},
+        {"a read-only page on a server without SITE CHMOD",
+         quirks([](auto &q) {
+             q.WritesAsUser = true;
+             q.RefuseChmod = true;
+         }),
+         {0444, 0, 0},
+         false,
+         listed(0444, "root", "root"),
+         QStringList{"STOR " + tmp, "SITE CHMOD 444 " + tmp, "DELE " + tmp, "STOR a.html"} + through(""),
+         {0600, 0, 0},
+         false,
+         "属性（444）は保てず"},
+        // The listing shows every file as ftp's, the new one too.
+        {"group readers behind made-up owners",
+         quirks([](auto &q) { q.FakeOwners = true; }),
+         {0640, 0, 65534},
+         false,
+         listed(0640, "ftp", "ftp"),
+         {"STOR a.html"},
+         {0640, 0, 65534},
+         false,
+         "グループのユーザーだけが読めるファイルのため"},
+        {"group readers of a page the server will not write",
+         quirks([](auto &q) {
+             q.FakeOwners = true;
+             q.WritesAsUser = true;
+         }),
+         {0640, 65534, 65534},
+         false,
+         listed(0640, "ftp", "ftp"),
+         QStringList{"STOR a.html"} + through("640"),
+         {0640, 0, 0},
+         false,
+         "グループが変わって読めなくなったおそれがあります。"},
+        {"a link on a server that stores through none and gives no mode",
+         quirks([](auto &q) {
+             q.RefuseChmod = true;
+             q.RefuseStoreThroughLinks = true;
+         }),
+         {0644, 0, 0},
+         true,
+         listed(0644, "root", "root", "a.real.html"),
+         tryThrough644 + QStringList{"STOR a.real.html"},
+         {0644, 0, 0},
+         true,
+         "リンク先 /www/a.real.html に直接送信しました。"},
+        {"a link whose file the server will not write",
+         quirks([](auto &q) {
+             q.RefuseChmod = true;
+             q.RefuseStoreThroughLinks = true;
+             q.WritesAsUser = true;
+         }),
+         {0644, 65534, 65534},
+         true,
+         listed(0644, "nobody", "nogroup", "a.real.html"),
+         tryThrough644 + QStringList{"STOR a.real.html"} + through(""),
+         {0600, 0, 0},
+         false,
+         "シンボリックリンクだった /www/a.html は、リンク先 /www/a.real.html とは別のファイルになりました。"
+         "属性（644）は保てず"},
+        // The owner is the one a new file gets; the group is not.
+        {"a page of another group",
+         quirks([](auto &) {}),
+         {0644, 0, 65534},
+         false,
+         listed(0644, "root", "nogroup"),
+         tryThrough644 + QStringList{"STOR a.html"},
+         {0644, 0, 65534},
+         false,
+         "（root nogroup）が新しく作るファイル（root root）と異なるため"},
+        // Another run's sweep took the temporary file before its mode: it is
+        // sent again, and SITE CHMOD is not taken for refused.
+        {"a temporary file swept before its mode",
+         quirks([](auto &q) { q.SweepBeforeChmod = true; }),
+         {0644, 0, 0},
+         false,
+         listed(0644, "root", "root"),
+         tryThrough644 + through("644"),
+         {0644, 0, 0},
+         false,
+         {}},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString real = Root.filePath(QStringLiteral("www/a.real.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    const QRegularExpression storing(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        QFile::remove(real);
+        const QString file = c.link ? real : page;
+        WriteFileBytes(file, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.before.uid, c.before.gid), 0);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("a.real.html"), page));
+        }
+        Logged.clear();
+        TestSupport::TFtpServer server(Root.path(), User, Password, c.quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        session.StoreFile(local, QStringLiteral("a.html"), c.listed);
+
+        EXPECT_EQ(server.Commands().filter(storing), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(page), "new a");
+        EXPECT_EQ(QFileInfo(page).isSymLink(), c.linkKept);
+        if (c.link) {
+            EXPECT_EQ(FileBytesOrMissing(real), c.linkKept ? "new a" : "old");
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after.mode);
+        EXPECT_EQ(st.st_uid, c.after.uid);
+        EXPECT_EQ(st.st_gid, c.after.gid);
+        EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+        const QString said = Logged.filter(QStringLiteral("/www/a.")).join(u'\n');
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(c.logged)) << said.toStdString();
+        }
+    }
+}
+
+// A server that answers no MDTM: the listing tells whether a temporary file
+// whose SITE CHMOD got 550 is still there (a refusal: the page goes
+// directly) or gone (another run cleared it: it is sent again).
+TEST_F(FtpSessionTest, ASiteChmodRefusalCountsOnlyWhileTheTemporaryFileIsThere)
+{
+    struct Case
+    {
+        QString chmod; // the server's cue
+        QStringList sent;
+    };
+    const QString tmp = Temporary("a.html");
+    const QString chmod = "SITE CHMOD 644 " + tmp;
+    const Case cases[] = {
+        {"refuse", {"STOR " + tmp, chmod, "DELE " + tmp, "STOR a.html"}},
+        {"vanish-once", {"STOR " + tmp, chmod, "DELE " + tmp, "STOR " + tmp, chmod, "RNFR " + tmp, "RNTO a.html"}},
+        // Sent again once only.
+        {"vanish-always", {"STOR " + tmp, chmod, "DELE " + tmp, "STOR " + tmp, chmod, "DELE " + tmp, "STOR a.html"}},
+    };
+    const QString page = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile replaced;
+    replaced.Mode = 0644;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chmod.toStdString());
+        WriteFileBytes(Root.filePath(QStringLiteral("www/a.html")), "old a");
+        TScriptedFtpCues cues;
+        cues.Chmod = c.chmod;
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        session.StoreFile(page, QStringLiteral("a.html"), replaced);
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_TRUE(server.Commands().contains(QStringLiteral("MDTM ") + tmp));
+        EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    }
+}
+
+// Where the server takes neither the page's own name nor the temporary one,
+// the failure names the page and gives the server's reply to the page.
+TEST_F(FtpSessionTest, APageTheServerTakesNeitherWayFailsNamingThePage)
+{
+    TestSupport::TFtpServerQuirks quirks;
+    quirks.WritesAsUser = true;
+    quirks.RefuseHiddenNames = true;
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    ASSERT_EQ(::chown(QFile::encodeName(page).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(QFile::setPermissions(page, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0640;
+    try {
+        session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
+        ADD_FAILURE() << "stored";
+    } catch (const Ftp::EFtpReplyError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("ファイル /www/a.html を送信できませんでした。\n553 Could not create file."));
+    }
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))),
+              QStringList({"STOR a.html", "STOR " + Temporary("a.html")}));
+    EXPECT_EQ(FileBytesOrMissing(page), "old a");
+}
+
 // A refused hidden name sends the page directly, unless the refusal says
 // the server's store is full: the page's own name would fare no better.
 TEST_F(FtpSessionTest, ARefusedStoreOfTheHiddenNameTriesThePagesNameUnlessTheStoreIsFull)
@@ -424,14 +732,31 @@ TEST(FtpSessionNames, TheTemporaryNamesOfAPageAreKnownWhateverTheirProcess)
         bool temporary;
     };
     const Case cases[] = {
-        {".review1.html.4242.tmp", true}, {".review1.html.1.tmp", true},    {".review1.html..tmp", false},
-        {".review1.html.42a.tmp", false}, {".review1.html.42.tmp~", false}, {"review1.html.42.tmp", false},
-        {".review11.html.42.tmp", false}, {".review1.htmlx42.tmp", false},  {".review1.html.42.TMP", false},
-        {".review1.html", false},         {".review1.html.-42.tmp", false},
+        {".review1.html.4242.tmp", true},
+        {".review1.html.1.tmp", true},
+        {".review1.html..tmp", false},
+        {".review1.html.42a.tmp", false},
+        {".review1.html.42.tmp~", false},
+        {"review1.html.42.tmp", false},
+        {".review11.html.42.tmp", false},
+        {".review1.htmlx42.tmp", false},
+        {".review1.html.42.TMP", false},
+        {".review1.html", false},
+        {".review1.html.-42.tmp", false},
+        // The whole name is the form: these are the user's own files.
+        {"backup.review1.html.2024.tmp", false},
+        {"x.review1.html.1.tmp", false},
+        {"Xreview1.html.1.tmp", false},
+        {".x.review1.html.1.tmp", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TFtpSession::IsTemporaryNameOf(QLatin1String(c.entry), QStringLiteral("review1.html")), c.temporary)
             << c.entry;
+    // The name a temporary name stands for, read once for any name.
+    EXPECT_EQ(TFtpSession::TemporaryNameOwner(QStringLiteral(".a.b.html.7.tmp")), QStringLiteral("a.b.html"));
+    EXPECT_EQ(TFtpSession::TemporaryNameOwner(QStringLiteral(".x.1.tmp")), QStringLiteral("x"));
+    for (const char *entry : {".1.tmp", "..1.tmp", ".tmp", "a.html", ".a.html.tmp"})
+        EXPECT_EQ(TFtpSession::TemporaryNameOwner(QLatin1String(entry)), QString()) << entry;
 }
 
 // ---- a server that stalls or trickles ----
