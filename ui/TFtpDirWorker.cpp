@@ -6,7 +6,6 @@
 #include "utility/ftp/FTP.Session.h"
 #include "utility/ftp/FTP.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -41,20 +40,6 @@ struct TFtpDirWorker::TPlannedUpload
     TFtpUploadFile File;
     Ftp::TReplacedFile Replaced;
 };
-
-namespace {
-
-// What the page that name replaces passes on. A link gives way to the page:
-// its target's mode and owners pass on, where the folder lists the target.
-Ftp::TReplacedFile ReplacedFile(const std::vector<TFtpItem> &items, const QString &name)
-{
-    const TFtpItem *listed = FindFtpItem(items, name, false);
-    if (listed && listed->Attributes.startsWith(u'l') && !listed->LinkTarget.contains(u'/'))
-        listed = FindFtpItem(items, listed->LinkTarget, false);
-    return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
-}
-
-} // namespace
 
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
     : FView(&view), FSession(std::make_unique<Ftp::TFtpSession>(
@@ -302,7 +287,10 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         if (dirs.count(file.RemoteDir))
             continue;
         FSession->ChangeDir(file.RemoteDir);
-        current = (dirs[file.RemoteDir].Listing = RefreshList()).Path;
+        TUploadDir &dir = dirs[file.RemoteDir];
+        dir.Listing = RefreshList();
+        dir.Files = TFtpFileIndex(dir.Listing.Items);
+        current = dir.Listing.Path;
     }
     for (const TFtpUploadFile &file : job.Files) {
         TUploadDir &dir = dirs.at(file.RemoteDir);
@@ -324,14 +312,14 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // The folder as the server named it: a relative one would lead
         // elsewhere once the session has moved on. The page it replaces
         // passes on its mode, also when nobody was asked.
-        plan.push_back({{dir.Listing.Path, file.LocalFile, name}, ReplacedFile(dir.Listing.Items, name)});
+        plan.push_back({{dir.Listing.Path, file.LocalFile, name}, ReplacedFileIn(dir.Files, name)});
     }
     return true;
 }
 
 TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QString &name, QString &current)
 {
-    if (ExistsFtpItem(dir.Listing.Items, name, false))
+    if (dir.Files.Find(name))
         return TPresence::Present;
     // A line that could not be read may name the file: only a listing read
     // whole says it is not there.
@@ -346,7 +334,8 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
     if (!dir.NamesAsked) {
         dir.NamesAsked = true;
         try {
-            dir.Names = FSession->NameList();
+            const QStringList names = FSession->NameList();
+            dir.Names = QSet<QString>(names.begin(), names.end());
         } catch (const Ftp::EFtpReplyError &) {
             dir.NamesRefused = true;
         }
@@ -358,6 +347,9 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
 
 void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
 {
+    std::map<QString, QSet<QString>> namesByDir;
+    for (const TPlannedUpload &planned : plan)
+        namesByDir[planned.File.RemoteDir].insert(planned.File.RemoteName);
     QString current;
     std::set<QString> cleared;
     for (const TPlannedUpload &planned : plan) {
@@ -367,7 +359,7 @@ void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
             current = upload.RemoteDir;
         }
         if (cleared.insert(current).second)
-            RemoveLeftovers(plan, current);
+            RemoveLeftovers(namesByDir.at(current));
         FSession->StoreFile(upload.LocalFile, upload.RemoteName, planned.Replaced);
         Tell([&upload](IFtpDirView &view) {
             view.AddLog(upload.RemoteName + QStringLiteral("をアップロードしました。"));
@@ -375,7 +367,7 @@ void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
     }
 }
 
-void TFtpDirWorker::RemoveLeftovers(const std::vector<TPlannedUpload> &plan, const QString &dir)
+void TFtpDirWorker::RemoveLeftovers(const QSet<QString> &names)
 {
     QByteArray listing;
     try {
@@ -385,15 +377,10 @@ void TFtpDirWorker::RemoveLeftovers(const std::vector<TPlannedUpload> &plan, con
         // still show them.
         listing = FSession->List();
     }
-    for (const TFtpItem &item : ToFtpItems(ParseFtpListing(listing).Entries)) {
-        const bool leftover = !item.IsDirectory && std::any_of(plan.begin(), plan.end(), [&](const auto &planned) {
-            return planned.File.RemoteDir == dir &&
-                   Ftp::TFtpSession::IsTemporaryNameOf(item.Name, planned.File.RemoteName);
-        });
-        if (leftover && FSession->RemoveFile(item.Name))
-            Tell([&item](IFtpDirView &view) {
-                view.AddLog(
-                    QStringLiteral("以前のアップロードで残った一時ファイル %1 を削除しました。").arg(item.Name));
+    for (const QString &leftover : TemporaryLeftovers(ToFtpItems(ParseFtpListing(listing).Entries), names)) {
+        if (FSession->RemoveFile(leftover))
+            Tell([&leftover](IFtpDirView &view) {
+                view.AddLog(QStringLiteral("以前のアップロードで残った一時ファイル %1 を削除しました。").arg(leftover));
             });
     }
 }

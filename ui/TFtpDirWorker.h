@@ -4,6 +4,7 @@
 #include "ui/TFtpItem.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -133,9 +134,10 @@ private:
     struct TUploadDir
     {
         TListing Listing;
+        TFtpFileIndex Files; // the listing's files, for looking up each page
         bool NamesAsked = false;
         bool NamesRefused = false;
-        QStringList Names;
+        QSet<QString> Names;
     };
     struct TPlannedUpload; // a file to send and what it replaces
     enum class TPresence
@@ -159,9 +161,9 @@ private:
     // current: the folder the session is in; updated when this changes it.
     TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current);
     void SendUploads(const std::vector<TPlannedUpload> &plan);
-    // Deletes the temporary files that earlier stores of the pages planned
-    // for the current folder left behind, whatever run left them.
-    void RemoveLeftovers(const std::vector<TPlannedUpload> &plan, const QString &dir);
+    // Deletes the temporary files that earlier stores of names (the pages
+    // planned for the current folder) left behind, whatever run left them.
+    void RemoveLeftovers(const QSet<QString> &names);
     void EndStep(const TFtpStepEnd &end);
     // Reports to the view and waits for it; nothing once it is gone.
     void Tell(const std::function<void(IFtpDirView &)> &call);

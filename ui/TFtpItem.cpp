@@ -216,6 +216,52 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
     return replaced;
 }
 
+TFtpFileIndex::TFtpFileIndex(const std::vector<TFtpItem> &items)
+{
+    FFiles.reserve(static_cast<qsizetype>(items.size()));
+    // Backwards, so that the first of one name is the one kept.
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+        if (!item->IsDirectory)
+            FFiles.insert(item->Name, *item);
+}
+
+const TFtpItem *TFtpFileIndex::Find(const QString &name) const
+{
+    const auto found = FFiles.constFind(name);
+    return found == FFiles.cend() ? nullptr : &found.value();
+}
+
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name)
+{
+    const TFtpItem *listed = files.Find(name);
+    QString target;
+    if (listed && listed->Attributes.startsWith(u'l') && !listed->LinkTarget.contains(u'/') &&
+        Ftp::IsSafeFtpName(listed->LinkTarget)) {
+        target = listed->LinkTarget;
+        listed = files.Find(target);
+    }
+    if (!listed)
+        return {};
+    Ftp::TReplacedFile replaced = ReplacedFileOf(*listed);
+    // Only a plain file gives a mode: a link to a link passes nothing on.
+    if (replaced.Mode)
+        replaced.LinkTarget = target;
+    return replaced;
+}
+
+QStringList TemporaryLeftovers(const std::vector<TFtpItem> &items, const QSet<QString> &names)
+{
+    QStringList leftovers;
+    for (const TFtpItem &item : items) {
+        if (item.IsDirectory)
+            continue;
+        const QString owner = Ftp::TFtpSession::TemporaryNameOwner(item.Name);
+        if (!owner.isEmpty() && names.contains(owner))
+            leftovers << item.Name;
+    }
+    return leftovers;
+}
+
 QStringList FtpItemRowTexts(const TFtpItem &item)
 {
     return {item.Name, item.Date.ToDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -114,6 +116,30 @@ bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool
 // group when its attributes are a Unix mode text ("-rw-r--r--" gives 0644);
 // nothing for other listings, and for links, whose mode is not the file's.
 Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item);
+
+// The files (not folders) of a listing by name, for looking up many names in
+// one listing at a cost that does not grow with it. Of two entries of one
+// name the first counts, as for FindFtpItem.
+class TFtpFileIndex final
+{
+public:
+    TFtpFileIndex() = default;
+    explicit TFtpFileIndex(const std::vector<TFtpItem> &items);
+
+    const TFtpItem *Find(const QString &name) const;
+
+private:
+    QHash<QString, TFtpItem> FFiles;
+};
+
+// What the file of that name passes on to the store that replaces it. A link
+// to a file of the same folder passes on that file's mode and owners, and its
+// name for a store that goes directly.
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name);
+
+// The files of a listing that are temporary names of the given names, left
+// by stores that did not end, whatever process made them.
+QStringList TemporaryLeftovers(const std::vector<TFtpItem> &items, const QSet<QString> &names);
 
 // The row texts of an item: name, "yyyy/mm/dd hh:nn:ss", "<DIR>" or the size,
 // attributes.

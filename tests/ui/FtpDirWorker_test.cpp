@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using TestSupport::TFtpServer;
@@ -244,34 +246,50 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
     }
 }
 
-// A page that is a link gives way to the new page, which gets the mode of
-// the file the link pointed to, not the server's own for new files.
-TEST_F(FtpDirWorkerTest, APageThatIsALinkIsReplacedWithItsTargetsMode)
+// A page that is a link to a file of its folder: where the server gives the
+// new page that file's mode, the link gives way to the page; where it gives
+// none, and stores through no link (as pure-ftpd), the page goes into the
+// file by its own name, and the link and the file's mode stay.
+TEST_F(FtpDirWorkerTest, APageThatIsALinkKeepsItsTargetsMode)
 {
-    TFtpServerQuirks quirks;
-    quirks.Umask = "077";
-    StartServer(quirks);
-    Config.FIsOverride = false;
-    RemoteFile("www/real.html", "old");
-    ASSERT_TRUE(
-        QFile::setPermissions(Root.filePath("www/real.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-    ASSERT_TRUE(QFile::link("real.html", Root.filePath("www/page.html")));
-    TFtpUploadJob job;
-    job.Files = {{"/www", LocalFile("page.html", "new"), "page.html"}};
+    struct Case
     {
-        TFtpDirWorker worker(View);
-        worker.Start(Config, job);
-        WaitFor(worker, TFtpDirState::Closed);
-    }
-    EXPECT_EQ(View.Calls("error"), QStringList());
-    const QFileInfo page(Root.filePath("www/page.html"));
-    EXPECT_FALSE(page.isSymLink());
-    EXPECT_EQ(Remote("www/page.html"), "new");
+        const char *name;
+        bool refuseChmod;
+        bool linkKept;
+    };
+    const Case cases[] = {{"mode given", false, false}, {"no mode, no store through a link", true, true}};
     const QFile::Permissions readable =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadOther;
-    EXPECT_EQ(page.permissions(), readable);
-    EXPECT_EQ(Remote("www/real.html"), "old");
-    EXPECT_EQ(QFileInfo(Root.filePath("www/real.html")).permissions(), readable);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Root.filePath("www/page.html"));
+        RemoteFile("www/real.html", "old");
+        ASSERT_TRUE(QFile::setPermissions(Root.filePath("www/real.html"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        ASSERT_TRUE(QFile::link("real.html", Root.filePath("www/page.html")));
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.RefuseChmod = c.refuseChmod;
+        quirks.RefuseStoreThroughLinks = true;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("page.html", "new"), "page.html"}};
+        {
+            TFtpDirWorker worker(View);
+            worker.Start(Config, job);
+            WaitFor(worker, TFtpDirState::Closed);
+        }
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        const QFileInfo page(Root.filePath("www/page.html"));
+        EXPECT_EQ(page.isSymLink(), c.linkKept);
+        EXPECT_EQ(Remote("www/page.html"), "new");
+        EXPECT_EQ(page.permissions(), readable);
+        EXPECT_EQ(Remote("www/real.html"), c.linkKept ? "new" : "old");
+        EXPECT_EQ(QFileInfo(Root.filePath("www/real.html")).permissions(), readable);
+    }
 }
 
 // What a listed page passes on to the store that replaces it.
@@ -307,64 +325,82 @@ TEST(FtpReplacedFile, AUnixLineGivesTheModeOwnerAndGroup)
 }
 
 // An upload clears what earlier stores of its pages left behind, whatever
-// process left it, asking for hidden names where the server hides them; the
-// pages it replaces keep their modes though the server makes new files
-// private, also when nobody is asked before overwriting.
+// process left it, asking for hidden names where the server hides them, and
+// from the plain listing where it refuses to be asked; the pages it replaces
+// keep their modes (set-id and sticky bits too) though the server makes new
+// files private, also when nobody is asked before overwriting.
 TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
 {
-    TFtpServerQuirks quirks;
-    quirks.Umask = "077";
-    quirks.HideDotNames = true;
-    StartServer(quirks);
-    Config.FIsOverride = false;
-    RemoteFile("www/one.html", "old");
-    RemoteFile("www/two.html", "old");
-    ASSERT_TRUE(QFile::setPermissions(Root.filePath("www/one.html"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
-    ASSERT_TRUE(
-        QFile::setPermissions(Root.filePath("www/two.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-    const QStringList cleared = {".one.html.4242.tmp", ".two.html.1.tmp"};
-    // The last is a leftover of a page that goes to another folder.
-    const QStringList kept = {".other.html.4242.tmp", ".one.html.x.tmp", ".hidden", ".four.html.7.tmp"};
-    for (const QString &name : cleared + kept)
-        RemoteFile("www/" + name, "left");
-    TFtpUploadJob job;
-    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
-                 {"/www", LocalFile("two.html", "new"), "two.html"},
-                 {"/www", LocalFile("three.html", "new"), "three.html"},
-                 {"/other", LocalFile("four.html", "new"), "four.html"}};
-    ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
+    struct Case
     {
-        TFtpDirWorker worker(View);
-        worker.Start(Config, job);
-        WaitFor(worker, TFtpDirState::Closed);
-    }
-    EXPECT_EQ(View.Calls("error"), QStringList());
-    ASSERT_FALSE(View.Ends.empty());
-    EXPECT_TRUE(View.Ends.back().UploadSucceeded);
-    EXPECT_EQ(Remote("other/four.html"), "new");
-    QStringList entries = QDir(Root.filePath("www")).entryList(QDir::Files | QDir::Hidden);
-    entries.sort();
-    QStringList expected = kept + QStringList{"one.html", "three.html", "two.html"};
-    expected.sort();
-    EXPECT_EQ(entries, expected);
-    for (const QString &name : cleared)
-        EXPECT_TRUE(View.Calls("log").contains(
-            QStringLiteral("log 以前のアップロードで残った一時ファイル %1 を削除しました。").arg(name)))
-            << View.Calls("log").join(u'\n').toStdString();
-    EXPECT_EQ(Sent("LIST -a$"), 2);
-    for (const char *name : {"one.html", "two.html", "three.html"})
-        EXPECT_EQ(Remote(QStringLiteral("www/") + name), "new") << name;
-    const auto mode = [this](const char *name) {
-        return QFileInfo(Root.filePath(QStringLiteral("www/") + name)).permissions();
+        const char *name;
+        bool hideDotNames;
+        bool refuseListAll;
     };
-    EXPECT_EQ(mode("one.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                    QFile::ReadGroup | QFile::ReadOther);
-    EXPECT_EQ(mode("two.html"),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadOther);
-    // New pages get what the server gives new files.
-    EXPECT_EQ(mode("three.html"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    EXPECT_EQ(View.OffThread, 0);
+    const Case cases[] = {{"dot names hidden", true, false}, {"\"LIST -a\" refused", false, true}};
+    const QStringList cleared = {".one.html.4242.tmp", ".two.html.1.tmp"};
+    // The last is a leftover of a page that goes to another folder; the
+    // two before only look like leftovers.
+    const QStringList kept = {".other.html.4242.tmp",     ".one.html.x.tmp",  ".hidden",
+                              "backup.one.html.2024.tmp", "x.one.html.1.tmp", ".four.html.7.tmp"};
+    ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.HideDotNames = c.hideDotNames;
+        quirks.RefuseListAll = c.refuseListAll;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        QFile::remove(Root.filePath("www/three.html"));
+        RemoteFile("www/one.html", "old");
+        RemoteFile("www/two.html", "old");
+        // -rwSr-Sr-T
+        ASSERT_EQ(::chmod(QFile::encodeName(Root.filePath("www/one.html")).constData(), 07644), 0);
+        ASSERT_TRUE(QFile::setPermissions(Root.filePath("www/two.html"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        for (const QString &name : cleared + kept)
+            RemoteFile("www/" + name, "left");
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                     {"/www", LocalFile("two.html", "new"), "two.html"},
+                     {"/www", LocalFile("three.html", "new"), "three.html"},
+                     {"/other", LocalFile("four.html", "new"), "four.html"}};
+        {
+            TFtpDirWorker worker(View);
+            worker.Start(Config, job);
+            WaitFor(worker, TFtpDirState::Closed);
+        }
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        ASSERT_FALSE(View.Ends.empty());
+        EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+        EXPECT_EQ(Remote("other/four.html"), "new");
+        QStringList entries = QDir(Root.filePath("www")).entryList(QDir::Files | QDir::Hidden);
+        entries.sort();
+        QStringList expected = kept + QStringList{"one.html", "three.html", "two.html"};
+        expected.sort();
+        EXPECT_EQ(entries, expected);
+        for (const QString &name : cleared)
+            EXPECT_TRUE(View.Calls("log").contains(
+                QStringLiteral("log 以前のアップロードで残った一時ファイル %1 を削除しました。").arg(name)))
+                << View.Calls("log").join(u'\n').toStdString();
+        EXPECT_EQ(Sent("LIST -a$"), 2);
+        for (const char *name : {"one.html", "two.html", "three.html"})
+            EXPECT_EQ(Remote(QStringLiteral("www/") + name), "new") << name;
+        const auto mode = [this](const char *name) {
+            struct stat st
+            {
+            };
+            EXPECT_EQ(::stat(QFile::encodeName(Root.filePath(QStringLiteral("www/") + name)).constData(), &st), 0);
+            return st.st_mode & 07777;
+        };
+        EXPECT_EQ(mode("one.html"), 07644u);
+        EXPECT_EQ(mode("two.html"), 0604u);
+        // New pages get what the server gives new files.
+        EXPECT_EQ(mode("three.html"), 0600u);
+        EXPECT_EQ(View.OffThread, 0);
+    }
 }
 
 } // namespace

@@ -290,6 +290,17 @@ TEST(FtpItems, ExistsCountsCaseAndKind)
     EXPECT_TRUE(ExistsFtpItem(items, "img", true));
 }
 
+// The index of a listing's files: exact names, no folders, the first of two.
+TEST(FtpItems, TheFileIndexFindsFilesByTheirExactName)
+{
+    const TFtpFileIndex index(
+        {{"index.html", {}, 1, "", false}, {"img", {}, 0, "", true}, {"index.html", {}, 2, "", false}});
+    ASSERT_NE(index.Find("index.html"), nullptr);
+    EXPECT_EQ(index.Find("index.html")->Size, 1);
+    EXPECT_EQ(index.Find("INDEX.html"), nullptr);
+    EXPECT_EQ(index.Find("img"), nullptr);
+}
+
 TEST(FtpItems, RowsShowDirForFoldersAndTheSizeForFiles)
 {
     const TDateTime date = TDateTime::Encode(2026, 3, 4, 5, 6, 7);
