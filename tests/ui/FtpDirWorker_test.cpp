@@ -120,6 +120,14 @@ protected:
         return Server->Commands().filter(QRegularExpression(QStringLiteral("^") + QLatin1String(command))).size();
     }
 
+    // Runs the job to its end, as the window's upload does.
+    void Upload(const TFtpUploadJob &job)
+    {
+        TFtpDirWorker worker(View);
+        worker.Start(Config, job);
+        WaitFor(worker, TFtpDirState::Closed);
+    }
+
     static void WaitFor(const TFtpDirWorker &worker, TFtpDirState state)
     {
         TWatchdog watchdog("the FTP worker");
@@ -163,11 +171,7 @@ TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
     View.Answer = IPrompt::TAnswer::Yes;
     TFtpUploadJob job;
     job.Files = {{"/www", LocalFile("old.html", "new"), "old.html"}, {"/www", LocalFile("b.html", "b"), "b.html"}};
-    {
-        TFtpDirWorker worker(View);
-        worker.Start(Config, job);
-        WaitFor(worker, TFtpDirState::Closed);
-    }
+    Upload(job);
     EXPECT_EQ(View.Calls("overwrite"), QStringList({"overwrite old.html known"}));
     EXPECT_EQ(View.Calls("error"), QStringList());
     ASSERT_FALSE(View.Ends.empty());
@@ -228,11 +232,7 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
                      {"/www", LocalFile("two.html", "new"), "two.html"},
                      {"/other", LocalFile("three.html", "new"), "three.html"}};
-        {
-            TFtpDirWorker worker(View);
-            worker.Start(Config, job);
-            WaitFor(worker, TFtpDirState::Closed);
-        }
+        Upload(job);
         EXPECT_EQ(View.Calls("overwrite"), c.questions);
         EXPECT_EQ(View.Calls("error"), QStringList());
         EXPECT_EQ(Sent("SIZE"), c.sizes);
@@ -277,11 +277,7 @@ TEST_F(FtpDirWorkerTest, APageThatIsALinkKeepsItsTargetsMode)
         View = TFakeView();
         TFtpUploadJob job;
         job.Files = {{"/www", LocalFile("page.html", "new"), "page.html"}};
-        {
-            TFtpDirWorker worker(View);
-            worker.Start(Config, job);
-            WaitFor(worker, TFtpDirState::Closed);
-        }
+        Upload(job);
         EXPECT_EQ(View.Calls("error"), QStringList());
         const QFileInfo page(Root.filePath("www/page.html"));
         EXPECT_EQ(page.isSymLink(), c.linkKept);
@@ -367,11 +363,7 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
                      {"/www", LocalFile("two.html", "new"), "two.html"},
                      {"/www", LocalFile("three.html", "new"), "three.html"},
                      {"/other", LocalFile("four.html", "new"), "four.html"}};
-        {
-            TFtpDirWorker worker(View);
-            worker.Start(Config, job);
-            WaitFor(worker, TFtpDirState::Closed);
-        }
+        Upload(job);
         EXPECT_EQ(View.Calls("error"), QStringList());
         ASSERT_FALSE(View.Ends.empty());
         EXPECT_TRUE(View.Ends.back().UploadSucceeded);

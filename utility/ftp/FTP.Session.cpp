@@ -850,7 +850,7 @@ private:
     }
 
     // Whether the current folder has the file: its time (MDTM) tells, else
-    // whether the plain or the hidden listing of its name shows it.
+    // whether the listing of its name shows it.
     bool StillThere(const QString &name)
     {
         QString reply;
