@@ -513,6 +513,17 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {0640, 0, 65534},
          false,
          "グループのユーザーだけが読めるファイルのため"},
+        // Only the owner reads it, and a new file is the server user's as
+        // well: the page is replaced whole.
+        {"a page only its owner reads, behind made-up owners",
+         quirks([](auto &q) { q.FakeOwners = true; }),
+         {0600, 0, 0},
+         false,
+         listed(0600, "ftp", "ftp"),
+         through("600"),
+         {0600, 0, 0},
+         false,
+         {}},
         {"group readers of a page the server will not write",
          quirks([](auto &q) {
              q.FakeOwners = true;
