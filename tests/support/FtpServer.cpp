@@ -110,10 +110,16 @@ bool TFtpServer::Start()
     return false;
 }
 
-QStringList TFtpServer::Commands()
+QByteArray TFtpServer::Log()
 {
     FProcess.waitForReadyRead(50);
     FLog += FProcess.readAll();
+    return FLog;
+}
+
+QStringList TFtpServer::Commands()
+{
+    Log();
     QStringList commands;
     static const QRegularExpression received(QStringLiteral(R"(\] <- (.*)$)"));
     for (const QByteArray &line : FLog.split('\n')) {

@@ -59,6 +59,9 @@ public:
     // The commands received so far, e.g. "CWD /a" or "PASS ******" as the
     // server logs them, in order.
     QStringList Commands();
+    // Everything the server has logged so far, with its times and replies:
+    // for telling why a test failed.
+    QByteArray Log();
 
 private:
     QString FRoot;

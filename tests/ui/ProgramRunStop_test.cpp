@@ -361,8 +361,8 @@ TEST_F(ProgramStopTest, TwoUploadsOfThePagesAtOnceLeaveThemWhole)
                           TempDir());
         const TRun runA = a.Finish();
         const TRun runB = b.Finish();
-        EXPECT_EQ(runA.ExitCode, 0) << runA.Output.constData();
-        EXPECT_EQ(runB.ExitCode, 0) << runB.Output.constData();
+        EXPECT_EQ(runA.ExitCode, 0) << runA.Output.constData() << ftp.Log().constData();
+        EXPECT_EQ(runB.ExitCode, 0) << runB.Output.constData() << ftp.Log().constData();
         const QStringList pages = QDir(first).entryList(QDir::Files);
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_EQ(Entries(root.path()), pages);
