@@ -287,10 +287,12 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         if (dirs.count(file.RemoteDir))
             continue;
         FSession->ChangeDir(file.RemoteDir);
+        const TListing listing = RefreshList();
         TUploadDir &dir = dirs[file.RemoteDir];
-        dir.Listing = RefreshList();
-        dir.Files = TFtpFileIndex(dir.Listing.Items);
-        current = dir.Listing.Path;
+        dir.Path = listing.Path;
+        dir.Whole = listing.Whole;
+        dir.Files = TFtpFileIndex(listing.Items);
+        current = listing.Path;
     }
     for (const TFtpUploadFile &file : job.Files) {
         TUploadDir &dir = dirs.at(file.RemoteDir);
@@ -301,7 +303,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         if (presence != TPresence::Absent) {
             const bool known = presence == TPresence::Present;
             if (job.Unattended)
-                throw Exception(UnattendedOverwriteText(dir.Listing.Path, name, known));
+                throw Exception(UnattendedOverwriteText(dir.Path, name, known));
             const IPrompt::TAnswer answer = Ask<IPrompt::TAnswer>(
                 IPrompt::TAnswer::Cancel, [&name, known](IFtpDirView &view) { return view.AskOverwrite(name, known); });
             if (answer == IPrompt::TAnswer::Cancel)
@@ -312,7 +314,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // The folder as the server named it: a relative one would lead
         // elsewhere once the session has moved on. The page it replaces
         // passes on its mode, also when nobody was asked.
-        plan.push_back({{dir.Listing.Path, file.LocalFile, name}, ReplacedFileIn(dir.Files, name)});
+        plan.push_back({{dir.Path, file.LocalFile, name}, ReplacedFileIn(dir.Files, name)});
     }
     return true;
 }
@@ -323,11 +325,11 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
         return TPresence::Present;
     // A line that could not be read may name the file: only a listing read
     // whole says it is not there.
-    if (dir.Listing.Whole)
+    if (dir.Whole)
         return TPresence::Absent;
-    if (current != dir.Listing.Path) {
-        FSession->ChangeDir(dir.Listing.Path);
-        current = dir.Listing.Path;
+    if (current != dir.Path) {
+        FSession->ChangeDir(dir.Path);
+        current = dir.Path;
     }
     if (FSession->HasSize(name))
         return TPresence::Present;

@@ -129,11 +129,12 @@ private:
         std::vector<TFtpItem> Items; // what could be read
         bool Whole = true;           // every line of the listing was read
     };
-    // A folder of the upload queue: its listing and, when that could not be
-    // read whole, the bare names the server gave (read once).
+    // A folder of the upload queue: its listing's files and, when that could
+    // not be read whole, the bare names the server gave (read once).
     struct TUploadDir
     {
-        TListing Listing;
+        QString Path;        // as the server names it
+        bool Whole = true;   // every line of the listing was read
         TFtpFileIndex Files; // the listing's files, for looking up each page
         bool NamesAsked = false;
         bool NamesRefused = false;

@@ -1023,11 +1023,6 @@ QString TFtpSession::TemporaryName(const QString &remoteName)
     return QStringLiteral(".%1.%2.tmp").arg(remoteName).arg(QCoreApplication::applicationPid());
 }
 
-bool TFtpSession::IsTemporaryNameOf(const QString &entry, const QString &remoteName)
-{
-    return !remoteName.isEmpty() && TemporaryNameOwner(entry) == remoteName;
-}
-
 QString TFtpSession::TemporaryNameOwner(const QString &entry)
 {
     // ".NAME.DIGITS.tmp", read from the end: a folder's every entry is read

@@ -153,8 +153,6 @@ public:
 
     // The hidden name remoteName is stored under until it is whole.
     static QString TemporaryName(const QString &remoteName);
-    // True when entry is such a name for remoteName, left by any process.
-    static bool IsTemporaryNameOf(const QString &entry, const QString &remoteName);
     // The name whose temporary name entry is, whatever process made it;
     // empty when entry is no such name.
     static QString TemporaryNameOwner(const QString &entry);

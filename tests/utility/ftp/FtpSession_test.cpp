@@ -736,7 +736,7 @@ TEST_F(FtpSessionTest, ARefusedStoreOfTheHiddenNameTriesThePagesNameUnlessTheSto
 TEST(FtpSessionNames, TheTemporaryNamesOfAPageAreKnownWhateverTheirProcess)
 {
     const QString own = TFtpSession::TemporaryName(QStringLiteral("review1.html"));
-    EXPECT_TRUE(TFtpSession::IsTemporaryNameOf(own, QStringLiteral("review1.html")));
+    EXPECT_EQ(TFtpSession::TemporaryNameOwner(own), QStringLiteral("review1.html"));
     struct Case
     {
         const char *entry;
@@ -761,7 +761,8 @@ TEST(FtpSessionNames, TheTemporaryNamesOfAPageAreKnownWhateverTheirProcess)
         {".x.review1.html.1.tmp", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TFtpSession::IsTemporaryNameOf(QLatin1String(c.entry), QStringLiteral("review1.html")), c.temporary)
+        EXPECT_EQ(TFtpSession::TemporaryNameOwner(QLatin1String(c.entry)) == QStringLiteral("review1.html"),
+                  c.temporary)
             << c.entry;
     // The name a temporary name stands for, read once for any name.
     EXPECT_EQ(TFtpSession::TemporaryNameOwner(QStringLiteral(".a.b.html.7.tmp")), QStringLiteral("a.b.html"));
