@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "utility/ftp/FTP.PageReplacement.h"
 #include "utility/ftp/FTP.h"
 #include "utility/net/RequestTimeLimit.h"
 
@@ -62,25 +63,6 @@ TFileSendResult SendFileData(QFile &file, std::ostream &out, Poco::Timespan time
 // taken the whole file.
 QString PartlySentText(const QString &remoteName);
 
-// What the folder's listing says of the file that a store replaces.
-struct TReplacedFile
-{
-    // Its permission bits (0644 for "-rw-r--r--"): the new file gets them
-    // before it takes the old one's place, as a server gives a new file its
-    // own default. None: not known, or no file to replace.
-    std::optional<unsigned> Mode;
-    // Its owner and group as the listing names them; empty when it does not.
-    // Where a new file in its folder gets others, the file goes directly, so
-    // that the group's readers keep reading it.
-    QString Owner;
-    QString Group;
-    // Where the name is a symbolic link to a file of the same folder: that
-    // file's name (Mode, Owner and Group are then that file's). A store that
-    // goes directly writes to it by this name, as servers differ on storing
-    // through a link; the ordinary store replaces the link with the file.
-    QString LinkTarget;
-};
-
 // The session was interrupted (the window is closing): never reported.
 VELLIQUA_EXCEPTION(EFtpInterrupted, EAbort)
 // The server refused a command; other failures of the connection, and a step
@@ -124,20 +106,8 @@ public:
     QString CurrentDir();
     void ChangeDir(const QString &path);
     void ChangeToParent();
-    // Stores the local file under remoteName in the current folder. The data
-    // goes to a hidden temporary name first, which is given the replaced
-    // file's mode and renamed over remoteName once the server has taken the
-    // whole file, so the folder never holds a cut remoteName; a store that
-    // fails or is interrupted removes the temporary file while the
-    // connection allows it. A server that refuses to rename over an existing
-    // file has it removed first. Where no rename works at all, where the
-    // server refuses the hidden name, where it cannot give the mode, where a
-    // new file would belong to others than the replaced one, and where only
-    // the replaced file's group may read it, the file goes directly under its
-    // name, as the log says once. Where the server refuses that direct store
-    // of a replaced file but takes the hidden name and the rename, the file
-    // goes through them after all, and the log says what the replaced file
-    // could not pass on.
+    // Stores the local file under remoteName in the current folder, replacing
+    // a file of that name as TPageReplacement says.
     void StoreFile(const QString &localFile, const QString &remoteName, const TReplacedFile &replaced = {});
     // Deletes name in the current folder; false when the server refuses.
     bool RemoveFile(const QString &name);
