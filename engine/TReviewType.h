@@ -3,13 +3,15 @@
 #include <QString>
 
 // Which kind of review a query is about. Stored as an int in project files,
-// so unknown numbers fall back to the shop kind instead of failing.
+// so unknown numbers fall back to the shop kind instead of failing. The
+// kinds are ints underneath, so that any number a caller casts to one is a
+// value the checks below can turn down.
 class TReviewType final
 {
 public:
     TReviewType() = delete;
 
-    enum TType
+    enum TType : int
     {
         Shop = 0,
         Product = 1,
@@ -40,13 +42,14 @@ public:
     }
 };
 
-// Where the review addresses of a query come from.
+// Where the review addresses of a query come from; ints underneath, as the
+// kinds are.
 class TReviewSource final
 {
 public:
     TReviewSource() = delete;
 
-    enum TSource
+    enum TSource : int
     {
         Url = 0,
         ShopNumber = 1,
