@@ -2,14 +2,18 @@
 """pyftpdlib as `python3 -m pyftpdlib -w -D` runs it, with the quirks of
 other servers: LIST lines in another form or with made-up owners, NLST,
 SIZE, SITE CHMOD, "LIST -a" or hidden names refused, a umask that keeps new
-files private, the file rights of a server that does not run as root, no
+files private, the file rights of a server that does not run as root (or
+the server run as another user, as a real one is for its logged-in user), no
 store through a link, and another client's sweep of hidden files. Logs like
 the module does, so TFtpServer reads it the same way."""
 
 import argparse
+import ctypes
 import logging
 import os
+import signal
 import stat
+import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -142,6 +146,22 @@ def make_handler(options):
     return QuirkHandler
 
 
+def run_as(user):
+    """Drops root's rights for those of user ("uid:gid"), as vsftpd,
+    pure-ftpd and proftpd do for a logged-in user: the system then decides
+    what it may write, chmod, rename and delete."""
+    uid, gid = (int(part) for part in user.split(":"))
+    os.setgroups([])
+    os.setgid(gid)
+    os.setuid(uid)
+    # A change of user clears the signal that ends this server with the test
+    # program: ask for it again.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() == 1:
+        sys.exit(1)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("-i", "--interface", default="127.0.0.1")
@@ -161,7 +181,10 @@ def main():
     parser.add_argument("--refuse-store-through-links", action="store_true")
     parser.add_argument("--sweep-before-chmod", action="store_true")
     parser.add_argument("--umask", default="")
+    parser.add_argument("--as-user", default="")
     options = parser.parse_args()
+    if options.as_user:
+        run_as(options.as_user)
     if options.umask:
         os.umask(int(options.umask, 8))
 

@@ -48,6 +48,8 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
             arguments << QLatin1String(flag);
     if (!quirks.Umask.isEmpty())
         arguments << QStringLiteral("--umask") << quirks.Umask;
+    if (!quirks.AsUser.isEmpty())
+        arguments << QStringLiteral("--as-user") << quirks.AsUser;
     return arguments;
 }
 

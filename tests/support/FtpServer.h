@@ -30,12 +30,16 @@ struct TFtpServerQuirks
     // The server's umask, as octal digits ("077" makes new files 0600);
     // empty: the test program's own.
     QString Umask;
+    // "uid:gid": the server runs as that user, not as root, so that the
+    // system decides what it may write, as for a real server's logged-in
+    // user; the served folder must be that user's. Empty: as the tests run.
+    QString AsUser;
 
     bool Any() const
     {
         return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseHiddenNames || RefuseChmod ||
                HideDotNames || RefuseListAll || FakeOwners || WritesAsUser || RefuseStoreThroughLinks ||
-               SweepBeforeChmod || !Umask.isEmpty();
+               SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty();
     }
 };
 

@@ -32,6 +32,8 @@ TScriptedFtpServer::TScriptedFtpServer(const QString &root, const QString &user,
         FArguments << QStringLiteral("--trickle-reply") << cues.TrickleReplyTo;
     for (const QString &refusal : cues.Refusals)
         FArguments << QStringLiteral("--refuse") << refusal;
+    for (const QString &refusal : cues.RefusalsOnce)
+        FArguments << QStringLiteral("--refuse-once") << refusal;
 }
 
 TScriptedFtpServer::~TScriptedFtpServer()

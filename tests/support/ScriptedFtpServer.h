@@ -26,6 +26,8 @@ struct TScriptedFtpCues
     // "VERB=REPLY": answers VERB with REPLY; "VERB ARG=REPLY": only that
     // command line
     QStringList Refusals;
+    // "VERB ARG=REPLY": answers that command line with REPLY the first time
+    QStringList RefusalsOnce;
 };
 
 // A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)

@@ -21,6 +21,9 @@ standard input closes (the test program ended). Cues:
                          as when another client deletes it; or every one does
   --refuse VERB=REPLY    answer VERB with REPLY (e.g. "STOR=553 No."); with an
                          argument ("STOR a.html=553 No.") only that command
+  --refuse-once LINE=REPLY
+                         answer that command line with REPLY the first time
+                         only (e.g. "STOR a.html=550 Permission denied.")
 """
 
 import argparse
@@ -43,12 +46,14 @@ def parse_arguments():
     parser.add_argument("--rename", default="normal")
     parser.add_argument("--chmod", default="normal")
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--refuse-once", action="append", default=[])
     parser.add_argument("--interval", type=float, default=0.5)
     return parser.parse_args()
 
 
 ARGS = parse_arguments()
 REFUSALS = dict(item.split("=", 1) for item in ARGS.refuse)
+REFUSALS_ONCE = dict(item.split("=", 1) for item in ARGS.refuse_once)
 LOG = threading.Lock()
 VANISHED = False
 UNANSWERED = []  # kept open until the server ends
@@ -130,7 +135,9 @@ class Session:
             if verb == ARGS.trickle_reply:
                 trickle(self.control, "230-Welcome, please wait.\r\n")
                 return
-            refusal = REFUSALS.get(verb + " " + arg) if arg else None
+            refusal = REFUSALS_ONCE.pop(verb + " " + arg, None)
+            if refusal is None and arg:
+                refusal = REFUSALS.get(verb + " " + arg)
             if refusal is None:
                 refusal = REFUSALS.get(verb)
             if refusal is not None:
