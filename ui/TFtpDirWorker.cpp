@@ -294,6 +294,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         dir.Files = TFtpFileIndex(listing.Items);
         current = listing.Path;
     }
+    std::vector<const TUploadDir *> planned; // the folder of each planned page
     for (const TFtpUploadFile &file : job.Files) {
         TUploadDir &dir = dirs.at(file.RemoteDir);
         QString name = file.RemoteName;
@@ -312,9 +313,16 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
                 continue;
         }
         // The folder as the server named it: a relative one would lead
-        // elsewhere once the session has moved on. The page it replaces
-        // passes on its mode, also when nobody was asked.
-        plan.push_back({{dir.Path, file.LocalFile, name}, ReplacedFileIn(dir.Files, name)});
+        // elsewhere once the session has moved on.
+        plan.push_back({{dir.Path, file.LocalFile, name}, {}});
+        planned.push_back(&dir);
+    }
+    // The page each replaces passes on its mode, also when nobody was asked;
+    // whether it links to another page is known once every page is planned.
+    const std::map<QString, QSet<QString>> pages = PagesByFolder(plan);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const TFtpUploadFile &upload = plan[i].File;
+        plan[i].Replaced = ReplacedFileIn(planned[i]->Files, upload.RemoteName, pages.at(upload.RemoteDir));
     }
     return true;
 }
@@ -347,11 +355,17 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
     return dir.Names.contains(name) ? TPresence::Present : TPresence::Absent;
 }
 
+std::map<QString, QSet<QString>> TFtpDirWorker::PagesByFolder(const std::vector<TPlannedUpload> &plan)
+{
+    std::map<QString, QSet<QString>> pages;
+    for (const TPlannedUpload &planned : plan)
+        pages[planned.File.RemoteDir].insert(planned.File.RemoteName);
+    return pages;
+}
+
 void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
 {
-    std::map<QString, QSet<QString>> namesByDir;
-    for (const TPlannedUpload &planned : plan)
-        namesByDir[planned.File.RemoteDir].insert(planned.File.RemoteName);
+    const std::map<QString, QSet<QString>> namesByDir = PagesByFolder(plan);
     QString current;
     std::set<QString> cleared;
     for (const TPlannedUpload &planned : plan) {

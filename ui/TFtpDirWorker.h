@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,8 @@ private:
     // current: the folder the session is in; updated when this changes it.
     TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current);
     void SendUploads(const std::vector<TPlannedUpload> &plan);
+    // The names of the planned pages, by the folder they go to.
+    static std::map<QString, QSet<QString>> PagesByFolder(const std::vector<TPlannedUpload> &plan);
     // Deletes the temporary files that earlier stores of names (the pages
     // planned for the current folder) left behind, whatever run left them.
     void RemoveLeftovers(const QSet<QString> &names);

@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -176,34 +175,6 @@ bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool
     return FindFtpItem(items, name, isDirectory) != nullptr;
 }
 
-namespace {
-
-// The permission bits of the nine letters after a mode text's kind. In the
-// execute places "s" and "t" add the set-id or sticky bit to x, and "S",
-// "T", "l" and "L" stand for that bit alone.
-std::optional<unsigned> ModeBits(QStringView letters)
-{
-    static const QStringView plain = u"rwxrwxrwx";
-    unsigned mode = 0;
-    for (int i = 0; i < 9; ++i) {
-        const QChar c = letters[i];
-        const unsigned bit = 0400u >> i;
-        const unsigned special = 04000u >> (i / 3);
-        const bool execute = i % 3 == 2;
-        if (c == plain[i])
-            mode |= bit;
-        else if (execute && (c == u's' || c == u't'))
-            mode |= bit | special;
-        else if (execute && (c == u'S' || c == u'T' || c == u'l' || c == u'L'))
-            mode |= special;
-        else if (c != u'-')
-            return std::nullopt;
-    }
-    return mode;
-}
-
-} // namespace
-
 Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
 {
     Ftp::TReplacedFile replaced;
@@ -212,7 +183,7 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
         return replaced;
     replaced.Owner = item.Owner;
     replaced.Group = item.Group;
-    replaced.Mode = ModeBits(QStringView(text).mid(1, 9));
+    replaced.Mode = Ftp::ModeOfLetters(QStringView(text).mid(1, 9));
     return replaced;
 }
 
@@ -231,7 +202,7 @@ const TFtpItem *TFtpFileIndex::Find(const QString &name) const
     return found == FFiles.cend() ? nullptr : &found.value();
 }
 
-Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name)
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages)
 {
     const TFtpItem *listed = files.Find(name);
     QString target;
@@ -240,11 +211,12 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &nam
         target = listed->LinkTarget;
         listed = files.Find(target);
     }
-    if (!listed)
-        return {};
-    Ftp::TReplacedFile replaced = ReplacedFileOf(*listed);
+    Ftp::TReplacedFile replaced = listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
     // Only a plain file gives a mode: a link to a link passes nothing on.
-    if (replaced.Mode)
+    // Another page of the upload is never written by this page's name.
+    if (pages.contains(target))
+        replaced.LinkedPage = target;
+    else if (replaced.Mode)
         replaced.LinkTarget = target;
     return replaced;
 }

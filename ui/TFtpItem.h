@@ -134,8 +134,9 @@ private:
 
 // What the file of that name passes on to the store that replaces it. A link
 // to a file of the same folder passes on that file's mode and owners, and its
-// name for a store that goes directly.
-Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name);
+// name for a store that goes directly, unless that file is one of the pages
+// (of the upload into this folder): then the link gives way to the page.
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages);
 
 // The files of a listing that are temporary names of the given names, left
 // by stores that did not end, whatever process made them.

@@ -288,6 +288,41 @@ TEST_F(FtpDirWorkerTest, APageThatIsALinkKeepsItsTargetsMode)
     }
 }
 
+// A page that links to another page of the same upload: however the server
+// stores, each page ends with its own content, the link giving way.
+TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnContent)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuseChmod;
+        bool refuseHiddenNames;
+    };
+    const Case cases[] = {
+        {"an ordinary server", false, false}, {"no SITE CHMOD", true, false}, {"no hidden names", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Root.filePath("www/one.html"));
+        RemoteFile("www/two.html", "old two");
+        ASSERT_TRUE(QFile::link("two.html", Root.filePath("www/one.html")));
+        TFtpServerQuirks quirks;
+        quirks.Umask = "022";
+        quirks.RefuseChmod = c.refuseChmod;
+        quirks.RefuseHiddenNames = c.refuseHiddenNames;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
+                     {"/www", LocalFile("two.html", "new two"), "two.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
+        EXPECT_EQ(Remote("www/one.html"), "new one");
+        EXPECT_EQ(Remote("www/two.html"), "new two");
+    }
+}
+
 // What a listed page passes on to the store that replaces it.
 TEST(FtpReplacedFile, AUnixLineGivesTheModeOwnerAndGroup)
 {

@@ -12,6 +12,64 @@
 
 namespace Ftp {
 
+std::optional<unsigned> ModeOfLetters(QStringView letters)
+{
+    static const QStringView plain = u"rwxrwxrwx";
+    if (letters.size() != 9)
+        return std::nullopt;
+    unsigned mode = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = letters[i];
+        const unsigned bit = 0400u >> i;
+        const unsigned special = 04000u >> (i / 3);
+        const bool execute = i % 3 == 2;
+        if (c == plain[i])
+            mode |= bit;
+        else if (execute && (c == u's' || c == u't'))
+            mode |= bit | special;
+        else if (execute && (c == u'S' || c == u'T' || c == u'l' || c == u'L'))
+            mode |= special;
+        else if (c != u'-')
+            return std::nullopt;
+    }
+    return mode;
+}
+
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
+{
+    TLostReaders lost;
+    if (!page.Mode) {
+        lost.Untold << QStringLiteral("読めていたユーザー");
+        return lost;
+    }
+    const unsigned mode = *page.Mode;
+    const bool ownerIsUser = !page.Owner.isEmpty() && page.Owner == made.Owner;
+    const bool ownerReads = (mode & 0400) && !ownerIsUser;
+    const QString others = QStringLiteral("他のユーザー");
+    const QString group = page.Group.isEmpty() ? QStringLiteral("グループのユーザー")
+                                               : QStringLiteral("グループ %1 のユーザー").arg(page.Group);
+    const QString owner =
+        page.Owner.isEmpty() ? QStringLiteral("所有者") : QStringLiteral("所有者（%1）").arg(page.Owner);
+    if (!made.Mode) {
+        for (const auto &[reads, who] :
+             {std::pair{(mode & 004) != 0, others}, std::pair{(mode & 040) != 0, group}, std::pair{ownerReads, owner}})
+            if (reads)
+                lost.Untold << who;
+        return lost;
+    }
+    if (*made.Mode & 004)
+        return lost;
+    if (mode & 004)
+        lost.Losing << others;
+    if (mode & 040) {
+        const bool otherGroup = !page.Group.isEmpty() && !made.Group.isEmpty() && page.Group != made.Group;
+        (otherGroup || !(*made.Mode & 040) ? lost.Losing : lost.Untold) << group;
+    }
+    if (ownerReads)
+        (page.Owner.isEmpty() || made.Owner.isEmpty() ? lost.Untold : lost.Losing) << owner;
+    return lost;
+}
+
 class TPageReplacement::TImpl final
 {
 public:
@@ -29,6 +87,8 @@ public:
                 return;
             direct = through.Direct;
         }
+        if (!replaced.LinkedPage.isEmpty())
+            return ReplaceLinkToPage(file, localFile, remoteName, shown, replaced);
         StoreDirectly(file, localFile, remoteName, shown, replaced, direct);
     }
 
@@ -94,23 +154,125 @@ private:
     static bool GroupReadsOnly(unsigned mode) { return (mode & 040) && !(mode & 004); }
 
     // A link goes by its target's name, which every server writes alike.
-    // Where the server refuses to write a replaced file (another owner's, a
-    // read-only one), the file goes through the hidden name after all.
+    // Where the server refuses to write a replaced file, a read-only one of
+    // the user's own is made writable for the store; any other (another
+    // owner's) goes through the hidden name after all, where that keeps its
+    // readers.
     void StoreDirectly(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
                        const TReplacedFile &replaced, const TDirect &direct)
     {
         const QString name = replaced.LinkTarget.isEmpty() ? remoteName : replaced.LinkTarget;
         QString refusal;
-        if (SendFile(file, localFile, name, shown, MayFallBack(direct.Why) ? &refusal : nullptr)) {
+        const bool sent = SendFile(file, localFile, name, shown, MayFallBack(direct.Why) ? &refusal : nullptr);
+        const bool madeWritable = !sent && StoreMadeWritable(file, localFile, name, shown, replaced);
+        if (sent || madeWritable) {
             Say(direct);
+            if (madeWritable)
+                Log(QStringLiteral("%1 は書き込みが許可されていないファイルのため、書き込みを許可して直接送信し、"
+                                   "属性（%2）を元に戻しました。")
+                        .arg(RemotePath(name), OctalMode(*replaced.Mode)));
             if (name != remoteName)
                 Log(QStringLiteral("%1 はシンボリックリンクのため、リンク先 %2 に直接送信しました。")
                         .arg(shown, RemotePath(name)));
             return;
         }
-        if (!StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &refusal).Done)
+        const TAfterDirect after{
+            QStringLiteral("FTPサーバーが %1 への直接の書き込みを受け付けず（%2）、").arg(RemotePath(name), refusal),
+            refusal};
+        if (!StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done)
             throw Refused(refusal);
         Log(LostText(replaced, shown, RemotePath(name), refusal));
+    }
+
+    // A read-only file of the user's own, which the server will not write as
+    // it is: it gets its owner's write bit for the store and its mode back
+    // after, so that its group, its inode and every link to it stay. False
+    // where the server will not give the bit (another owner's file) or still
+    // refuses the store.
+    bool StoreMadeWritable(QFile &file, const QString &localFile, const QString &name, const QString &shown,
+                           const TReplacedFile &replaced)
+    {
+        if (!replaced.Mode || (*replaced.Mode & 0200) || ModeRefused || !MayBeUsers(replaced))
+            return false;
+        const unsigned mode = *replaced.Mode;
+        QString reply;
+        if (Chmod(name, mode | 0200, reply) / 100 != 2)
+            return false;
+        bool stored = false;
+        try {
+            QString refusal;
+            stored = SendFile(file, localFile, name, shown, &refusal);
+        } catch (...) {
+            // Cut: the next store finds it as a cut direct store leaves it,
+            // with its mode where the connection still allows.
+            ChmodQuietly(name, mode);
+            throw;
+        }
+        if (Chmod(name, mode, reply) / 100 != 2)
+            throw EFtpReplaceError(QStringLiteral("%1 に書き込むために与えた所有者の書き込みの許可を、FTPサーバーが元の"
+                                                  "属性（%2）に戻しませんでした（%3）。")
+                                       .arg(RemotePath(name), OctalMode(mode), reply));
+        return stored;
+    }
+
+    // Whether the FTP user may own the file, as far as the listing tells.
+    bool MayBeUsers(const TReplacedFile &replaced) const
+    {
+        const QString user = NewFileOwners().Owner;
+        return replaced.Owner.isEmpty() || user.isEmpty() || replaced.Owner == user;
+    }
+
+    // A page that links to another page of the upload: a store under its name
+    // would write that page (or be refused, as pure-ftpd does), so the link
+    // gives way to the page, through the hidden name where it keeps the
+    // page's readers; where the server renames nothing, the link is deleted
+    // and the page stored in its place.
+    void ReplaceLinkToPage(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                           const TReplacedFile &replaced)
+    {
+        const QString linked = RemotePath(replaced.LinkedPage);
+        const TAfterDirect after{
+            QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクのため直接は送信できず、")
+                .arg(shown, linked),
+            {}};
+        if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
+            Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、一時ファイルに"
+                               "送信してからリンクと置き換えました。")
+                    .arg(shown, linked) +
+                LostModeText(replaced));
+            return;
+        }
+        // The link goes first: where what is known already says a new file
+        // would not serve the page's readers, it stays.
+        const TOwners owners = NewFileOwners();
+        const TLostReaders expected =
+            LostReaders(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
+        if (expected.Any())
+            throw EFtpReplaceError(
+                after.Why + QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると") +
+                LostReadersText(expected) + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown));
+        QString reply;
+        if (Command("DELE", remoteName, reply) / 100 != 2)
+            throw EFtpReplaceError(after.Why + QStringLiteral("一時ファイルからの置き換えもリンクの削除（%1）も"
+                                                              "できないため、%2 は元のまま残しました。")
+                                                   .arg(reply, shown));
+        SendFile(file, localFile, remoteName, shown);
+        const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
+        if (replaced.Mode && !modeGiven)
+            ModeRefused = true;
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
+        if (!lost.Losing.isEmpty())
+            throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読めなく"
+                                                              "なりました。")
+                                                   .arg(lost.Losing.join(QStringLiteral("と"))));
+        if (!lost.Untold.isEmpty())
+            throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読める"
+                                                              "かどうかをFTPサーバーの一覧から確かめられません。")
+                                                   .arg(lost.Untold.join(QStringLiteral("と"))));
+        Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、リンクを削除して"
+                           "からページを送信しました。")
+                .arg(shown, linked) +
+            LostModeText(replaced));
     }
 
     void Say(const TDirect &direct)
@@ -122,17 +284,32 @@ private:
         }
     }
 
-    // First (directRefusal null): not done where the server refuses the
-    // hidden name, renames nothing or cannot give the mode, or where a new
-    // file would belong to others. After the server refused a direct store
-    // (directRefusal its reply): done, with what the server lets the file
-    // keep, or a failure with that reply. Its temporary file is gone again
-    // where the connection allows.
+    // Why the page did not go directly, where the hidden name is its way
+    // after that.
+    struct TAfterDirect
+    {
+        QString Why;     // the start of the sentence that says so
+        QString Refusal; // the server's refusal of the direct store; empty: none was tried
+    };
+
+    // First (after null): not done where the server refuses the hidden name,
+    // renames nothing or cannot give the mode, or where a new file would
+    // belong to others. After a direct store was ruled out: done where the
+    // new file keeps the page's readers, else a failure that says who would
+    // lose it; where the server refuses the hidden name or renames nothing,
+    // a failure with its refusal of the direct store, or not done where none
+    // was tried. Its temporary file is gone again where the connection
+    // allows.
     TThrough StoreThroughTemporary(QFile &file, const QString &localFile, const QString &remoteName,
                                    const QString &shown, const TReplacedFile &replaced,
-                                   const QString *directRefusal = nullptr)
+                                   const TAfterDirect *after = nullptr)
     {
-        const bool first = !directRefusal;
+        const bool first = !after;
+        const auto noWay = [after](TDirect direct) {
+            if (after && !after->Refusal.isEmpty())
+                throw Refused(after->Refusal);
+            return TThrough{false, std::move(direct)};
+        };
         const QString temporary = TFtpSession::TemporaryName(remoteName);
         // A second try when the temporary file vanished before its mode or
         // its rename: another run into the same folder cleared it as a
@@ -142,17 +319,17 @@ private:
                 QString refusal;
                 if (!SendFile(file, localFile, temporary, shown, &refusal)) {
                     DirectStores = true;
-                    if (!first)
-                        throw Refused(*directRefusal);
-                    return {false, NameRefused(temporary, refusal, shown)};
+                    return noWay(NameRefused(temporary, refusal, shown));
                 }
+                bool modeGiven = false;
                 if (replaced.Mode && !ModeRefused) {
                     const TGiven given = GiveMode(temporary, *replaced.Mode);
                     if (given == TGiven::Vanished && attempt == 1) {
                         RemoveQuietly(temporary);
                         continue;
                     }
-                    if (given != TGiven::Given) {
+                    modeGiven = given == TGiven::Given;
+                    if (!modeGiven) {
                         ModeRefused = true;
                         if (first) {
                             RemoveQuietly(temporary);
@@ -164,6 +341,8 @@ private:
                     RemoveQuietly(temporary);
                     return {false, OwnersDiffer(replaced, shown)};
                 }
+                if (after)
+                    KeepReaders(temporary, replaced, modeGiven, *after, shown);
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done)
                     return {true, {}};
@@ -171,9 +350,7 @@ private:
                 if (renamed == TRenamed::Vanished && attempt == 1)
                     continue;
                 DirectStores = true;
-                if (!first)
-                    throw Refused(*directRefusal);
-                return {false, NoRename(shown)};
+                return noWay(NoRename(shown));
             } catch (...) {
                 RemoveQuietly(temporary);
                 throw;
@@ -242,17 +419,67 @@ private:
         if (!replaced.LinkTarget.isEmpty())
             text += QStringLiteral("シンボリックリンクだった %1 は、リンク先 %2 とは別のファイルになりました。")
                         .arg(shown, written);
+        return text + LostModeText(replaced);
+    }
+
+    // What a new file that took a page's place could not keep of it; every
+    // reader of the page reads it.
+    QString LostModeText(const TReplacedFile &replaced) const
+    {
+        QString text;
         if (replaced.Mode && ModeRefused)
             text += QStringLiteral("属性（%1）は保てず、サーバーが新しいファイルに与える属性になりました。")
                         .arg(OctalMode(*replaced.Mode));
-        if (const TOwners owners = NewFileOwners(); !SameOwners(owners, replaced)) {
+        if (const TOwners owners = NewFileOwners(); !SameOwners(owners, replaced))
             text += QStringLiteral("所有者とグループは %1 %2 から %3 %4 に変わりました。")
                         .arg(replaced.Owner, replaced.Group, owners.Owner, owners.Group);
-        } else if (replaced.Mode && GroupReadsOnly(*replaced.Mode)) {
-            text += QStringLiteral("グループのユーザーだけが読めるファイルのため、グループが変わって読めなくなった"
-                                   "おそれがあります。");
-        }
         return text;
+    }
+
+    // Before a new file takes the page's place: everyone who reads the page
+    // must be able to read it, as far as the listing tells; otherwise the
+    // page stays as it is.
+    void KeepReaders(const QString &made, const TReplacedFile &replaced, bool modeGiven, const TAfterDirect &after,
+                     const QString &shown)
+    {
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(made, replaced, modeGiven));
+        if (lost.Any())
+            throw EFtpReplaceError(after.Why + QStringLiteral("一時ファイルを使って置き換えると") +
+                                   LostReadersText(lost) +
+                                   QStringLiteral("ため、%1 は元のまま残しました。").arg(shown));
+    }
+
+    static QString LostReadersText(const TLostReaders &lost)
+    {
+        if (!lost.Losing.isEmpty())
+            return QStringLiteral("%1が読めなくなる").arg(lost.Losing.join(QStringLiteral("と")));
+        return QStringLiteral("%1が読めなくなるかどうかをFTPサーバーの一覧から確かめられない")
+            .arg(lost.Untold.join(QStringLiteral("と")));
+    }
+
+    // The mode and owners a file the session made got: its mode is the
+    // page's where SITE CHMOD gave it, else as its listing says; its owners
+    // as the folder's new files get them, read from its listing where not
+    // known yet.
+    TListedFile WhatWasMade(const QString &name, const TReplacedFile &replaced, bool modeGiven)
+    {
+        TListedFile made;
+        if (modeGiven)
+            made.Mode = replaced.Mode;
+        if (const auto known = FNewFileOwners.find(Folder()); made.Mode && known != FNewFileOwners.end()) {
+            made.Owner = known->second.Owner;
+            made.Group = known->second.Group;
+            return made;
+        }
+        const std::optional<QString> listing = ListingOf(name);
+        const TListedFile listed = listing ? ListedFile(*listing, name) : TListedFile();
+        if (!made.Mode)
+            made.Mode = listed.Mode;
+        made.Owner = listed.Owner;
+        made.Group = listed.Group;
+        if (!listed.Owner.isEmpty())
+            FNewFileOwners[Folder()] = {listed.Owner, listed.Group};
+        return made;
     }
 
     static QString OctalMode(unsigned mode) { return QString::number(mode, 8).rightJustified(3, u'0'); }
@@ -291,7 +518,8 @@ private:
         // Not listed (another run may have cleared it): not known.
         if (!listing)
             return {};
-        return FNewFileOwners[Folder()] = ListedOwners(*listing);
+        const TListedFile listed = ListedFile(*listing, name);
+        return FNewFileOwners[Folder()] = {listed.Owner, listed.Group};
     }
 
     // The listing of name alone; hidden names are asked for with "-a" where
@@ -309,19 +537,35 @@ private:
         }
     }
 
-    // The owner and group of the file in a Unix listing ("-rw-r--r-- 1 web
-    // www 9 Dec 13 05:55 a.html"); empty for other listings, and for lines
-    // without the group column.
-    static TOwners ListedOwners(const QString &listing)
+    // The line of name in a listing: a Unix line ending in the name, or the
+    // bare name; empty where there is none.
+    static QString ListedLine(const QString &listing, const QString &name)
     {
-        static const QRegularExpression mode(QStringLiteral("^-[-rwxsStTlL]{9}"));
-        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-        for (const QString &line : listing.split(u'\n')) {
-            const QStringList fields = line.simplified().split(u' ');
-            if (fields.size() >= 9 && mode.match(fields[0]).hasMatch())
-                return digits.match(fields[4]).hasMatch() ? TOwners{fields[2], fields[3]} : TOwners();
+        for (QString line : listing.split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line == name || line.endsWith(u' ' + name))
+                return line;
         }
         return {};
+    }
+
+    // The mode, owner and group of a plain file name in a Unix listing
+    // ("-rw-r--r-- 1 web www 9 Dec 13 05:55 a.html"); nothing for other
+    // listings, and no owners for lines without the group column.
+    static TListedFile ListedFile(const QString &listing, const QString &name)
+    {
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        const QStringList fields = ListedLine(listing, name).simplified().split(u' ');
+        TListedFile listed;
+        if (fields.size() < 9 || fields[0].size() < 10 || fields[0].at(0) != u'-')
+            return listed;
+        listed.Mode = ModeOfLetters(QStringView(fields[0]).mid(1, 9));
+        if (listed.Mode && digits.match(fields[4]).hasMatch()) {
+            listed.Owner = fields[2];
+            listed.Group = fields[3];
+        }
+        return listed;
     }
 
     enum class TGiven
@@ -336,7 +580,7 @@ private:
     TGiven GiveMode(const QString &name, unsigned mode)
     {
         QString reply;
-        const int status = Command("SITE", QStringLiteral("CHMOD %1 %2").arg(OctalMode(mode), name), reply);
+        const int status = Chmod(name, mode, reply);
         if (status / 100 == 2)
             return TGiven::Given;
         return status == 550 && !StillThere(name) ? TGiven::Vanished : TGiven::Refused;
@@ -353,15 +597,7 @@ private:
         if (status == 550)
             return false;
         const std::optional<QString> listing = ListingOf(name);
-        if (!listing)
-            return false;
-        for (QString line : listing->split(u'\n')) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
-            if (line == name || line.endsWith(u' ' + name))
-                return true;
-        }
-        return false;
+        return listing && !ListedLine(*listing, name).isEmpty();
     }
 
     enum class TRenamed
@@ -400,6 +636,21 @@ private:
         if (renamed / 100 != 2)
             throw Poco::Net::FTPException("Cannot rename", reply.toStdString(), renamed);
         return TRenamed::Done;
+    }
+
+    int Chmod(const QString &name, unsigned mode, QString &reply)
+    {
+        return Command("SITE", QStringLiteral("CHMOD %1 %2").arg(OctalMode(mode), name), reply);
+    }
+
+    void ChmodQuietly(const QString &name, unsigned mode)
+    {
+        try {
+            QString reply;
+            Chmod(name, mode, reply);
+        } catch (...) {
+            // The connection is gone.
+        }
     }
 
     void RemoveQuietly(const QString &name)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/Exceptions.h"
+
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -27,7 +31,46 @@ struct TReplacedFile
     // goes directly writes to it by this name, as servers differ on storing
     // through a link; the ordinary store replaces the link with the file.
     QString LinkTarget;
+    // Where the name is a symbolic link to another page of the same upload:
+    // that page's name (Mode, Owner and Group are then its file's, where
+    // listed). Nothing is ever written through such a link, which would put
+    // this page's content into the other one: the link gives way to the page.
+    QString LinkedPage;
 };
+
+// The permission bits of the nine letters after a Unix mode text's kind
+// ("rw-r--r--" gives 0644). In the execute places "s" and "t" add the set-id
+// or sticky bit to x, and "S", "T", "l" and "L" stand for that bit alone.
+// None for any other letter.
+std::optional<unsigned> ModeOfLetters(QStringView letters);
+
+// A file as a listing shows it, for telling who may read it.
+struct TListedFile
+{
+    std::optional<unsigned> Mode; // none: not known
+    QString Owner;                // both empty where the listing names neither
+    QString Group;
+};
+
+// Who of those that read a page would no longer read a new file in its place.
+// Readers: others, where the page's mode lets them; its group, where the mode
+// lets the group read; its owner, where the owner reads and is not the FTP
+// user (who owns the new file). The new file keeps each where the others'
+// bit lets them read it, or where it has the same group (owner) with its
+// read bit. A listing may show every file as the user's own (vsftpd's
+// hide_ids, proftpd's DirFakeUser), so a group that only looks the same
+// cannot be told from one that is.
+struct TLostReaders
+{
+    QStringList Losing; // would no longer read it
+    QStringList Untold; // the listing cannot tell whether they would
+    bool Any() const { return !Losing.isEmpty() || !Untold.isEmpty(); }
+};
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made);
+
+// A page the replacement leaves as it is, or cannot replace as it must; the
+// message says why. The session puts the sentence of its step before it.
+VELLIQUA_EXCEPTION(EFtpReplaceError, EFtpException)
 
 // The commands of the session's connection that a replacement is made of,
 // all in the current folder and within the step that stores the page.
@@ -68,9 +111,12 @@ protected:
 // name, where it cannot give the mode, where a new file would belong to
 // others than the replaced one, and where only the replaced file's group may
 // read it, the file goes directly under its name, as the log says once.
-// Where the server refuses that direct store of a replaced file but takes
-// the hidden name and the rename, the file goes through them after all, and
-// the log says what the replaced file could not pass on.
+// Where the server refuses that direct store of a replaced file: a
+// read-only file of the user's own gets its owner's write bit for the store
+// and its mode back after it; any other goes through the hidden name and the
+// rename after all, where everyone who read it can read the new file (see
+// LostReaders), and the log says what it could not pass on. Where some would
+// lose it, the file stays as it is and the store fails, saying who.
 class TPageReplacement final
 {
 public:

@@ -690,6 +690,9 @@ void TFtpSession::Run(const TStepText &step, const std::function<void()> &work)
         throw EFtpException(step.Failed + u'\n' + PocoErrorText(e));
     } catch (const TStepStopped &) {
         throw EFtpException(step.Failed);
+    } catch (const EFtpReplaceError &e) {
+        // The store left the page as it was, or could not end as it must.
+        throw EFtpReplyError(step.Failed + u'\n' + e.Message());
     }
 }
 

@@ -437,8 +437,10 @@ TEST_F(FtpSessionTest, APageThatCanBeNeitherRenamedOverNorDeletedGoesDirectlyOnc
 // not get its owners or its group) but the server will not write it (as a
 // server not running as root refuses another owner's file or a read-only
 // one, and pure-ftpd a link), the page goes through the temporary name after
-// all, and the log says what it lost. A link goes directly by its target's
-// name, so that every server keeps it alike.
+// all where everyone who read it still can, and the log says what it lost;
+// else it stays as it was and the store fails saying who would lose it. A
+// link goes directly by its target's name, so that every server keeps it
+// alike.
 TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
 {
     struct TPage
@@ -455,9 +457,10 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
         bool link;                 // a.html links to a.real.html
         Ftp::TReplacedFile listed; // what the listing says of a.html
         QStringList sent;          // the commands that store a.html
-        TPage after;
+        TPage after;               // what a.html (or its file) is afterwards
         bool linkKept;
         QString logged; // in what the log says of a.html; none: nothing
+        QString error;  // the failure's second line; none: stored
     };
     const auto quirks = [](auto set) {
         TestSupport::TFtpServerQuirks q;
@@ -481,6 +484,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
         return sent + QStringList{"RNFR " + tmp, "RNTO a.html"};
     };
     const QStringList tryThrough644 = {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp};
+    const QString refused = QStringLiteral("FTPサーバーが /www/a.html への直接の書き込みを受け付けず（553 Could not "
+                                           "create file.）、一時ファイルを使って置き換えると");
     const Case cases[] = {
         {"another owner's page",
          quirks([](auto &q) { q.WritesAsUser = true; }),
@@ -490,7 +495,9 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          tryThrough644 + QStringList{"STOR a.html"} + through("644"),
          {0644, 0, 0},
          false,
-         "所有者とグループは nobody nogroup から root root に変わりました。"},
+         "所有者とグループは nobody nogroup から root root に変わりました。",
+         {}},
+        // A new file would be the server's 0600: others would lose it.
         {"a read-only page on a server without SITE CHMOD",
          quirks([](auto &q) {
              q.WritesAsUser = true;
@@ -499,10 +506,11 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {0444, 0, 0},
          false,
          listed(0444, "root", "root"),
-         QStringList{"STOR " + tmp, "SITE CHMOD 444 " + tmp, "DELE " + tmp, "STOR a.html"} + through(""),
-         {0600, 0, 0},
+         {"STOR " + tmp, "SITE CHMOD 444 " + tmp, "DELE " + tmp, "STOR a.html", "STOR " + tmp, "DELE " + tmp},
+         {0444, 0, 0},
          false,
-         "属性（444）は保てず"},
+         {},
+         refused + "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"},
         // The listing shows every file as ftp's, the new one too.
         {"group readers behind made-up owners",
          quirks([](auto &q) { q.FakeOwners = true; }),
@@ -512,7 +520,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {"STOR a.html"},
          {0640, 0, 65534},
          false,
-         "グループのユーザーだけが読めるファイルのため"},
+         "グループのユーザーだけが読めるファイルのため",
+         {}},
         // Only the owner reads it, and a new file is the server user's as
         // well: the page is replaced whole.
         {"a page only its owner reads, behind made-up owners",
@@ -523,7 +532,10 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          through("600"),
          {0600, 0, 0},
          false,
+         {},
          {}},
+        // Made-up owners look the same for every file: whether the group
+        // would keep the page cannot be told.
         {"group readers of a page the server will not write",
          quirks([](auto &q) {
              q.FakeOwners = true;
@@ -532,10 +544,13 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {0640, 65534, 65534},
          false,
          listed(0640, "ftp", "ftp"),
-         QStringList{"STOR a.html"} + through("640"),
-         {0640, 0, 0},
+         {"STOR a.html", "STOR " + tmp, "SITE CHMOD 640 " + tmp, "DELE " + tmp},
+         {0640, 65534, 65534},
          false,
-         "グループが変わって読めなくなったおそれがあります。"},
+         {},
+         refused +
+             "グループ ftp のユーザーが読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html "
+             "は元のまま残しました。"},
         {"a link on a server that stores through none and gives no mode",
          quirks([](auto &q) {
              q.RefuseChmod = true;
@@ -547,7 +562,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          tryThrough644 + QStringList{"STOR a.real.html"},
          {0644, 0, 0},
          true,
-         "リンク先 /www/a.real.html に直接送信しました。"},
+         "リンク先 /www/a.real.html に直接送信しました。",
+         {}},
         {"a link whose file the server will not write",
          quirks([](auto &q) {
              q.RefuseChmod = true;
@@ -557,11 +573,13 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {0644, 65534, 65534},
          true,
          listed(0644, "nobody", "nogroup", "a.real.html"),
-         tryThrough644 + QStringList{"STOR a.real.html"} + through(""),
-         {0600, 0, 0},
-         false,
-         "シンボリックリンクだった /www/a.html は、リンク先 /www/a.real.html とは別のファイルになりました。"
-         "属性（644）は保てず"},
+         tryThrough644 + QStringList{"STOR a.real.html", "STOR " + tmp, "DELE " + tmp},
+         {0644, 65534, 65534},
+         true,
+         {},
+         QString(refused).replace("/www/a.html", "/www/a.real.html") +
+             "他のユーザーとグループ nogroup のユーザーと所有者（nobody）が読めなくなるため、/www/a.html "
+             "は元のまま残しました。"},
         // The owner is the one a new file gets; the group is not.
         {"a page of another group",
          quirks([](auto &) {}),
@@ -571,7 +589,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          tryThrough644 + QStringList{"STOR a.html"},
          {0644, 0, 65534},
          false,
-         "（root nogroup）が新しく作るファイル（root root）と異なるため"},
+         "（root nogroup）が新しく作るファイル（root root）と異なるため",
+         {}},
         // Another run's sweep took the temporary file before its mode: it is
         // sent again, and SITE CHMOD is not taken for refused.
         {"a temporary file swept before its mode",
@@ -582,6 +601,7 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          tryThrough644 + through("644"),
          {0644, 0, 0},
          false,
+         {},
          {}},
     };
     const QString page = Root.filePath(QStringLiteral("www/a.html"));
@@ -605,13 +625,19 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
         TFtpSession session(Log);
         session.Connect(ConfigFor(server.Port(), true));
         session.ChangeDir(QStringLiteral("/www"));
-        session.StoreFile(local, QStringLiteral("a.html"), c.listed);
+        try {
+            session.StoreFile(local, QStringLiteral("a.html"), c.listed);
+            EXPECT_TRUE(c.error.isEmpty()) << "stored";
+        } catch (const Ftp::EFtpReplyError &e) {
+            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
+        }
 
         EXPECT_EQ(server.Commands().filter(storing), c.sent);
-        EXPECT_EQ(FileBytesOrMissing(page), "new a");
+        const QByteArray stored = c.error.isEmpty() ? "new a" : "old";
+        EXPECT_EQ(FileBytesOrMissing(page), stored);
         EXPECT_EQ(QFileInfo(page).isSymLink(), c.linkKept);
         if (c.link) {
-            EXPECT_EQ(FileBytesOrMissing(real), c.linkKept ? "new a" : "old");
+            EXPECT_EQ(FileBytesOrMissing(real), c.linkKept ? stored : "old");
         }
         struct stat st
         {
@@ -696,6 +722,488 @@ TEST_F(FtpSessionTest, APageTheServerTakesNeitherWayFailsNamingThePage)
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))),
               QStringList({"STOR a.html", "STOR " + Temporary("a.html")}));
     EXPECT_EQ(FileBytesOrMissing(page), "old a");
+}
+
+// A server that runs as the FTP user (not as root), as real ones do: the
+// system refuses it another owner's page and a read-only one. The page is
+// replaced only where everyone who read it still can, a read-only page of the
+// user's own in place; otherwise it stays as it was, and the failure says who
+// would have lost it and what the server said to the direct store.
+TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
+{
+    const uid_t user = 65534;
+    const gid_t users = 65534, web = 33; // nogroup, www-data
+    struct Case
+    {
+        const char *name;
+        bool refuseChmod;
+        const char *umask;
+        unsigned mode; // a.html before
+        uid_t uid;
+        gid_t gid;
+        const char *owner, *group; // as the listing names them
+        QString error;             // the failure's second line; none: stored
+        unsigned after;            // a.html's mode afterwards
+        bool sameFile;             // the same inode afterwards
+        QString logged;            // in what the log says of a.html
+        bool modeLost;             // the log says the mode was not kept
+    };
+    const QString refused = QStringLiteral("FTPサーバーが /www/a.html への直接の書き込みを受け付けず（550 Permission "
+                                           "denied.）、一時ファイルを使って置き換えると");
+    const QString kept = QStringLiteral("ため、/www/a.html は元のまま残しました。");
+    const Case cases[] = {
+        // Its owner may write it for the store: group, mode and inode stay.
+        {"a read-only page of the user's that the web server's group reads",
+         false,
+         "077",
+         0440,
+         user,
+         web,
+         "nobody",
+         "www-data",
+         {},
+         0440,
+         true,
+         "書き込みを許可して直接送信し、属性（440）を元に戻しました。",
+         false},
+        {"a read-only page of the user's, no SITE CHMOD, new files private",
+         true,
+         "077",
+         0444,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         refused + "他のユーザーとグループ nogroup のユーザーが読めなくなる" + kept,
+         0444,
+         true,
+         {},
+         false},
+        {"a read-only page of the user's, no SITE CHMOD, new files readable",
+         true,
+         "022",
+         0444,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         {},
+         0644,
+         false,
+         "属性（444）は保てず",
+         true},
+        {"another owner's page readable by all",
+         false,
+         "077",
+         0644,
+         0,
+         0,
+         "root",
+         "root",
+         {},
+         0644,
+         false,
+         "所有者とグループは root root から nobody nogroup に変わりました。",
+         false},
+        {"another owner's page its group reads, no SITE CHMOD, new files private",
+         true,
+         "077",
+         0640,
+         0,
+         web,
+         "root",
+         "www-data",
+         refused + "グループ www-data のユーザーと所有者（root）が読めなくなる" + kept,
+         0640,
+         true,
+         {},
+         false},
+        {"another owner's page its group reads, no SITE CHMOD, new files readable",
+         true,
+         "022",
+         0640,
+         0,
+         web,
+         "root",
+         "www-data",
+         {},
+         0644,
+         false,
+         "属性（640）は保てず",
+         true},
+        {"another owner's page only it reads",
+         false,
+         "077",
+         0600,
+         0,
+         0,
+         "root",
+         "root",
+         refused + "所有者（root）が読めなくなる" + kept,
+         0600,
+         true,
+         {},
+         false},
+        // Not the user's: not made writable, but replaced with its mode.
+        {"another owner's read-only page",
+         false,
+         "077",
+         0444,
+         0,
+         0,
+         "root",
+         "root",
+         {},
+         0444,
+         false,
+         "所有者とグループは root root から nobody nogroup に変わりました。",
+         false},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(page, "old a");
+        for (const QString &path : {Root.path(), Www(), Root.filePath(QStringLiteral("www/sub"))})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, users), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(page).constData(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.mode), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+        TestSupport::TFtpServerQuirks quirks;
+        quirks.AsUser = QStringLiteral("%1:%2").arg(user).arg(users);
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseChmod = c.refuseChmod;
+        TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        Ftp::TReplacedFile listed;
+        listed.Mode = c.mode;
+        listed.Owner = QLatin1String(c.owner);
+        listed.Group = QLatin1String(c.group);
+        try {
+            session.StoreFile(local, QStringLiteral("a.html"), listed);
+            EXPECT_TRUE(c.error.isEmpty()) << "stored";
+        } catch (const Ftp::EFtpReplyError &e) {
+            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
+        }
+
+        EXPECT_EQ(FileBytesOrMissing(page), c.error.isEmpty() ? "new a" : "old a");
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.after);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
+        if (c.sameFile) {
+            EXPECT_EQ(after.st_uid, c.uid);
+            EXPECT_EQ(after.st_gid, c.gid);
+        } else {
+            EXPECT_EQ(after.st_uid, user);
+            EXPECT_EQ(after.st_gid, users);
+        }
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+        // The page's own mode changes only where it is replaced in place; what
+        // a new file gets is asked once.
+        const QStringList commands = server.Commands();
+        EXPECT_EQ(commands.filter(QRegularExpression(QStringLiteral("^SITE CHMOD \\d+ a.html$"))).size(),
+                  c.sameFile && c.error.isEmpty() ? 2 : 0);
+        EXPECT_LE(commands.filter(QRegularExpression(QStringLiteral("^LIST -a \\."))).size(), 1);
+        const QString said = Logged.filter(QStringLiteral("/www/a.html")).join(u'\n');
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(said.contains(c.logged)) << said.toStdString();
+        }
+        EXPECT_EQ(said.contains(QStringLiteral("は保てず")), c.modeLost) << said.toStdString();
+    }
+}
+
+// A read-only page made writable for its store gets its mode back, also
+// when the store is cut; where the server will not give it back, the store
+// fails saying so.
+TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
+{
+    struct Case
+    {
+        const char *name;
+        TScriptedFtpCues cues;
+        QByteArray content; // a.html afterwards
+        unsigned mode;
+        QString error; // the failure's second line
+    };
+    const auto cue = [](auto set) {
+        TScriptedFtpCues cues;
+        cues.RefusalsOnce = {"STOR a.html=550 Permission denied."};
+        set(cues);
+        return cues;
+    };
+    const Case cases[] = {
+        {"cut", cue([](TScriptedFtpCues &c) { c.Store = "drop:3"; }), "new", 0440, {}},
+        {"its mode not given back",
+         cue([](TScriptedFtpCues &c) { c.Refusals = {"SITE CHMOD 440 a.html=550 Not now."}; }), "new a", 0640,
+         "/www/a.html に書き込むために与えた所有者の書き込みの許可を、FTPサーバーが元の属性（440）に戻しません"
+         "でした（550 Not now.）。"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0440;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(page, "old a");
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0440), 0);
+        TScriptedFtpServer server(Root.path(), User, Password, c.cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        try {
+            session.StoreFile(local, QStringLiteral("a.html"), listed);
+            ADD_FAILURE() << "stored";
+        } catch (const EFtpException &e) {
+            if (!c.error.isEmpty()) {
+                EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
+            }
+        }
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+                  QStringList({"STOR a.html", "SITE CHMOD 640 a.html", "STOR a.html", "SITE CHMOD 440 a.html"}));
+        EXPECT_EQ(FileBytesOrMissing(page), c.content);
+        EXPECT_EQ(ModeOf(page), c.mode);
+    }
+}
+
+// A page that is a link to another page of the upload never writes that
+// page: the link gives way to the page where its readers keep it, through the
+// temporary name, or, where the server takes no hidden name, by deleting the
+// link first; else the link stays and the store fails saying why.
+TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
+{
+    struct Case
+    {
+        const char *name;
+        TestSupport::TFtpServerQuirks quirks;
+        unsigned mode; // of b.html, the page a.html links to
+        QStringList sent;
+        QString logged;    // in what the log says of a.html; none: nothing
+        QString error;     // the failure's second line; none: stored
+        unsigned made = 0; // the mode of a new a.html, where other than b.html's
+    };
+    const auto quirks = [](const char *umask, auto set) {
+        TestSupport::TFtpServerQuirks q;
+        q.Umask = QLatin1String(umask);
+        set(q);
+        return q;
+    };
+    const QString tmp = Temporary("a.html");
+    const QString why =
+        QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため"
+                       "直接は送信できず、一時ファイルを使って置き換えると");
+    const Case cases[] = {
+        {"an ordinary server",
+         quirks("077", [](auto &) {}),
+         0644,
+         {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "RNFR " + tmp, "RNTO a.html"},
+         {},
+         {}},
+        {"no SITE CHMOD, new files readable",
+         quirks("022", [](auto &q) { q.RefuseChmod = true; }),
+         0644,
+         {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp, "STOR " + tmp, "RNFR " + tmp, "RNTO a.html"},
+         "一時ファイルに送信してからリンクと置き換えました。属性（644）は保てず",
+         {}},
+        {"no SITE CHMOD, new files private",
+         quirks("077", [](auto &q) { q.RefuseChmod = true; }),
+         0644,
+         {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp, "STOR " + tmp, "DELE " + tmp},
+         {},
+         why + "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"},
+        {"no hidden names",
+         quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
+         0644,
+         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         "リンクを削除してからページを送信しました。",
+         {}},
+        {"no hidden names, no SITE CHMOD, new files readable",
+         quirks("022",
+                [](auto &q) {
+                    q.RefuseHiddenNames = true;
+                    q.RefuseChmod = true;
+                }),
+         0644,
+         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         "リンクを削除してからページを送信しました。属性（644）は保てず",
+         {}},
+        // The link is gone by the time the new file's mode shows: the store
+        // fails, saying who lost the page.
+        {"no hidden names, no SITE CHMOD, new files private",
+         quirks("077",
+                [](auto &q) {
+                    q.RefuseHiddenNames = true;
+                    q.RefuseChmod = true;
+                }),
+         0644,
+         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {},
+         QStringLiteral(
+             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
+             "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーが読めなく"
+             "なりました。"),
+         0600},
+        // What the new file got cannot be read: the store fails saying so.
+        {"no hidden names, no SITE CHMOD, a listing without modes",
+         quirks("022",
+                [](auto &q) {
+                    q.RefuseHiddenNames = true;
+                    q.RefuseChmod = true;
+                    q.Listing = QStringLiteral("bare");
+                }),
+         0644,
+         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {},
+         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
+                        "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーと所有者"
+                        "（root）が読めるかどうかをFTPサーバーの一覧から確かめられません。")},
+        // Known before the link goes: a new file could not be shown to keep
+        // the group.
+        {"the linked page read by its group alone, no hidden names",
+         quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
+         0640,
+         {"STOR " + tmp},
+         {},
+         QStringLiteral(
+             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
+             "できず、一時ファイルも使えません。リンクを削除して置き換えるとグループ root のユーザーと所有者"
+             "（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
+             "残しました。")},
+        {"the linked page read by its group alone",
+         quirks("077", [](auto &) {}),
+         0640,
+         {"STOR " + tmp, "SITE CHMOD 640 " + tmp, "DELE " + tmp},
+         {},
+         why + "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html "
+               "は元のまま残しました。"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString linked = Root.filePath(QStringLiteral("www/b.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        WriteFileBytes(linked, "old b");
+        ASSERT_EQ(::chmod(QFile::encodeName(linked).constData(), c.mode), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("b.html"), page));
+        TestSupport::TFtpServer server(Root.path(), User, Password, c.quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        Ftp::TReplacedFile listed;
+        listed.Mode = c.mode;
+        listed.Owner = listed.Group = QStringLiteral("root");
+        listed.LinkedPage = QStringLiteral("b.html");
+        try {
+            session.StoreFile(local, QStringLiteral("a.html"), listed);
+            EXPECT_TRUE(c.error.isEmpty()) << "stored";
+        } catch (const Ftp::EFtpReplyError &e) {
+            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
+        }
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(linked), "old b");
+        EXPECT_EQ(ModeOf(linked), c.mode);
+        const bool replaced = c.sent.contains(QStringLiteral("RNTO a.html")) || c.sent.contains("STOR a.html");
+        EXPECT_EQ(QFileInfo(page).isSymLink(), !replaced);
+        if (replaced) {
+            EXPECT_EQ(FileBytesOrMissing(page), "new a");
+            EXPECT_EQ(ModeOf(page), c.made ? c.made : c.mode);
+        }
+        EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+        const QString said = Logged.filter(QStringLiteral("/www/a.html")).join(u'\n');
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(c.logged)) << said.toStdString();
+        }
+    }
+}
+
+// Once the server has refused SITE CHMOD, a new file's mode is known only
+// after it is made: a second link to a page stays rather than give way to a
+// file that might not serve its readers.
+TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforehand)
+{
+    TestSupport::TFtpServerQuirks quirks;
+    quirks.Umask = QStringLiteral("022");
+    quirks.RefuseHiddenNames = true;
+    quirks.RefuseChmod = true;
+    TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    WriteFileBytes(Root.filePath(QStringLiteral("www/b.html")), "old b");
+    for (const char *name : {"a.html", "d.html"}) {
+        QFile::remove(Root.filePath(QStringLiteral("www/") + QLatin1String(name)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("b.html"), Root.filePath(QStringLiteral("www/") + QLatin1String(name))));
+    }
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0644;
+    listed.Owner = listed.Group = QStringLiteral("root");
+    listed.LinkedPage = QStringLiteral("b.html");
+    session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
+    try {
+        session.StoreFile(LocalFile(QStringLiteral("d.html"), "new d"), QStringLiteral("d.html"), listed);
+        ADD_FAILURE() << "stored";
+    } catch (const Ftp::EFtpReplyError &e) {
+        EXPECT_TRUE(
+            e.Message().endsWith(QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると他のユーザーと"
+                                                "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧"
+                                                "から確かめられないため、/www/d.html は元のまま残しました。")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
+    EXPECT_TRUE(QFileInfo(Root.filePath(QStringLiteral("www/d.html"))).isSymLink());
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
+}
+
+// Where the server takes no hidden name and will not delete the link either,
+// the link stays and the store fails saying so.
+TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
+{
+    const QString tmp = Temporary("a.html");
+    TScriptedFtpCues cues;
+    cues.Refusals = {"STOR " + tmp + "=553 Prohibited file name.", "DELE a.html=550 Permission denied."};
+    TScriptedFtpServer server(Root.path(), User, Password, cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    QFile::remove(page);
+    WriteFileBytes(Root.filePath(QStringLiteral("www/b.html")), "old b");
+    ASSERT_TRUE(QFile::link(QStringLiteral("b.html"), page));
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0644;
+    listed.LinkedPage = QStringLiteral("b.html");
+    try {
+        session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
+        ADD_FAILURE() << "stored";
+    } catch (const Ftp::EFtpReplyError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("ファイル /www/a.html を送信できませんでした。\n/www/a.html はアップロードする"
+                                 "別のページ /www/b.html へのシンボリックリンクのため直接は送信できず、"
+                                 "一時ファイルからの置き換えもリンクの削除（550 Permission denied.）も"
+                                 "できないため、/www/a.html は元のまま残しました。"));
+    }
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+              QStringList({"STOR " + tmp, "DELE a.html"}));
+    EXPECT_TRUE(QFileInfo(page).isSymLink());
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
 }
 
 // A refused hidden name sends the page directly, unless the refusal says

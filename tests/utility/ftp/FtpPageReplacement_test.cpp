@@ -1,0 +1,74 @@
+// Who of a page's readers a new file in its place would not serve.
+#include "utility/ftp/FTP.PageReplacement.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Ftp::TReplacedFile Page(std::optional<unsigned> mode, const char *owner, const char *group)
+{
+    Ftp::TReplacedFile page;
+    page.Mode = mode;
+    page.Owner = QLatin1String(owner);
+    page.Group = QLatin1String(group);
+    return page;
+}
+
+TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
+{
+    struct Case
+    {
+        const char *name;
+        Ftp::TReplacedFile page;
+        Ftp::TListedFile made;
+        QStringList losing, untold;
+    };
+    const QString others = QStringLiteral("他のユーザー");
+    const Case cases[] = {
+        {"the others' bit keeps everyone", Page(0640, "root", "www"), {0644, "ftp", "ftp"}, {}, {}},
+        {"others, the group and another owner lose it",
+         Page(0644, "root", "www"),
+         {0600, "ftp", "ftp"},
+         {others, "グループ www のユーザー", "所有者（root）"},
+         {}},
+        {"the FTP user's own page: its owner needs nothing",
+         Page(0604, "ftp", "www"),
+         {0600, "ftp", "ftp"},
+         {others},
+         {}},
+        {"the same group by its name: it may be made up",
+         Page(0640, "ftp", "www"),
+         {0640, "ftp", "www"},
+         {},
+         {"グループ www のユーザー"}},
+        {"another group", Page(0640, "ftp", "www"), {0640, "ftp", "ftp"}, {"グループ www のユーザー"}, {}},
+        {"the group's bit gone", Page(0640, "ftp", "www"), {0600, "ftp", "www"}, {"グループ www のユーザー"}, {}},
+        {"a group the listing does not name", Page(0640, "ftp", ""), {0640, "ftp", ""}, {}, {"グループのユーザー"}},
+        {"only the user reads it", Page(0600, "ftp", "ftp"), {0600, "ftp", "ftp"}, {}, {}},
+        {"no one reads it", Page(0200, "root", "root"), {0600, "ftp", "ftp"}, {}, {}},
+        {"another owner who reads it", Page(0600, "root", "root"), {0600, "ftp", "ftp"}, {"所有者（root）"}, {}},
+        {"an owner the listing does not name", Page(0600, "", ""), {0600, "ftp", "ftp"}, {}, {"所有者"}},
+        {"a new file's owner not known", Page(0600, "root", "root"), {0600, "", ""}, {}, {"所有者（root）"}},
+        {"a new file's mode not known",
+         Page(0644, "root", "www"),
+         {std::nullopt, "ftp", "ftp"},
+         {},
+         {others, "グループ www のユーザー", "所有者（root）"}},
+        {"a page's mode not known",
+         Page(std::nullopt, "root", "www"),
+         {0644, "ftp", "ftp"},
+         {},
+         {"読めていたユーザー"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ftp::TLostReaders lost = Ftp::LostReaders(c.page, c.made);
+        EXPECT_EQ(lost.Losing, c.losing);
+        EXPECT_EQ(lost.Untold, c.untold);
+        EXPECT_EQ(lost.Any(), !c.losing.isEmpty() || !c.untold.isEmpty());
+    }
+}
+
+} // namespace
