@@ -175,6 +175,8 @@ TEST(ProductReviewPageParser, ImpossibleDateFailsThePage)
         u"<span class=\"revUserEntryDate dtreviewed\">2014-13-01</span>"_qs,
         u"<span class=\"revUserEntryDate dtreviewed\">2014-02-30</span>"_qs,
         u"<span class=\"revUserEntryDate dtreviewed\">0-01-01</span>"_qs,
+        // A calendar date for QDate, but not one a date-time can hold.
+        u"<span class=\"revUserEntryDate dtreviewed\">10000-01-01</span>"_qs,
     };
     for (const QString &block : blocks) {
         try {

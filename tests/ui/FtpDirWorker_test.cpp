@@ -2,6 +2,7 @@
 // real server.
 #include "TWatchdog.h"
 #include "support/FtpServer.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TestSupport.h"
 
 #include "ui/TFtpDirWorker.h"
@@ -321,6 +322,30 @@ TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnCon
         EXPECT_EQ(Remote("www/one.html"), "new one");
         EXPECT_EQ(Remote("www/two.html"), "new two");
     }
+}
+
+// A leftover the server will not delete stays, and the log does not say it
+// went; the upload goes on.
+TEST_F(FtpDirWorkerTest, ALeftoverTheServerWillNotDeleteIsNotSaidToBeDeleted)
+{
+    RemoteFile("www/one.html", "old");
+    RemoteFile("www/.one.html.4242.tmp", "left");
+    RemoteFile("www/.one.html.1.tmp", "left");
+    TestSupport::TScriptedFtpCues cues;
+    cues.Refusals = {"DELE .one.html.4242.tmp=550 Permission denied."};
+    TestSupport::TScriptedFtpServer server(Root.path(), "user", "secret", cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", server.Port(), false, true);
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
+    Upload(job);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_EQ(Remote("www/one.html"), "new");
+    EXPECT_EQ(Remote("www/.one.html.4242.tmp"), "left");
+    EXPECT_EQ(Remote("www/.one.html.1.tmp"), "<missing>");
+    EXPECT_TRUE(server.Commands().contains("DELE .one.html.4242.tmp"));
+    EXPECT_EQ(View.Calls("log").filter("一時ファイル"),
+              QStringList{"log 以前のアップロードで残った一時ファイル .one.html.1.tmp を削除しました。"});
 }
 
 // What a listed page passes on to the store that replaces it.

@@ -658,13 +658,15 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
 
 // A server that answers no MDTM: the listing tells whether a temporary file
 // whose SITE CHMOD got 550 is still there (a refusal: the page goes
-// directly) or gone (another run cleared it: it is sent again).
+// directly) or gone (another run cleared it: it is sent again); where it
+// answers no listing of the name either, the file counts as gone.
 TEST_F(FtpSessionTest, ASiteChmodRefusalCountsOnlyWhileTheTemporaryFileIsThere)
 {
     struct Case
     {
         QString chmod; // the server's cue
         QStringList sent;
+        QStringList refusals = {};
     };
     const QString tmp = Temporary("a.html");
     const QString chmod = "SITE CHMOD 644 " + tmp;
@@ -673,6 +675,9 @@ TEST_F(FtpSessionTest, ASiteChmodRefusalCountsOnlyWhileTheTemporaryFileIsThere)
         {"vanish-once", {"STOR " + tmp, chmod, "DELE " + tmp, "STOR " + tmp, chmod, "RNFR " + tmp, "RNTO a.html"}},
         // Sent again once only.
         {"vanish-always", {"STOR " + tmp, chmod, "DELE " + tmp, "STOR " + tmp, chmod, "DELE " + tmp, "STOR a.html"}},
+        {"vanish-once",
+         {"STOR " + tmp, chmod, "DELE " + tmp, "STOR " + tmp, chmod, "RNFR " + tmp, "RNTO a.html"},
+         {"LIST=550 No such file."}},
     };
     const QString page = LocalFile(QStringLiteral("a.html"), "new a");
     Ftp::TReplacedFile replaced;
@@ -682,6 +687,7 @@ TEST_F(FtpSessionTest, ASiteChmodRefusalCountsOnlyWhileTheTemporaryFileIsThere)
         WriteFileBytes(Root.filePath(QStringLiteral("www/a.html")), "old a");
         TScriptedFtpCues cues;
         cues.Chmod = c.chmod;
+        cues.Refusals = c.refusals;
         TScriptedFtpServer server(Root.path(), User, Password, cues);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         TFtpSession session(Log);
@@ -974,6 +980,52 @@ TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
         EXPECT_EQ(FileBytesOrMissing(page), c.content);
         EXPECT_EQ(ModeOf(page), c.mode);
     }
+}
+
+// Every reason for a direct store is said once per connection, the first
+// time a page goes directly for it, whatever was said before.
+TEST_F(FtpSessionTest, EachReasonForDirectStoresIsSaidOnce)
+{
+    TestSupport::TFtpServerQuirks quirks;
+    quirks.Umask = QStringLiteral("077");
+    TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    struct TPage
+    {
+        const char *name;
+        unsigned mode;
+        uid_t uid;
+        const char *owner, *group;
+    };
+    // Only their groups read g.html and g2.html; o.html and o2.html are
+    // another's.
+    const TPage pages[] = {{"g.html", 0640, 0, "root", "root"},
+                           {"o.html", 0644, 65534, "nobody", "nogroup"},
+                           {"g2.html", 0640, 0, "root", "root"},
+                           {"o2.html", 0644, 65534, "nobody", "nogroup"}};
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    for (const TPage &p : pages) {
+        const QString path = Root.filePath(QStringLiteral("www/") + QLatin1String(p.name));
+        WriteFileBytes(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), p.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), p.uid, p.uid), 0);
+        Ftp::TReplacedFile listed;
+        listed.Mode = p.mode;
+        listed.Owner = QLatin1String(p.owner);
+        listed.Group = QLatin1String(p.group);
+        session.StoreFile(LocalFile(QLatin1String(p.name), "new"), QLatin1String(p.name), listed);
+        EXPECT_EQ(FileBytesOrMissing(path), "new") << p.name;
+    }
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR [go]"))),
+              QStringList({"STOR g.html", "STOR o.html", "STOR g2.html", "STOR o2.html"}));
+    const QStringList said = Logged.filter(QStringLiteral("直接送信"));
+    ASSERT_EQ(said.size(), 2) << Logged.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("/www/g.html はグループのユーザーだけが読める")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("/www/o.html の所有者とグループ（nobody nogroup）")))
+        << said[1].toStdString();
 }
 
 // A page that is a link to another page of the upload never writes that
