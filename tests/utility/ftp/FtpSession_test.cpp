@@ -72,6 +72,32 @@ QString Temporary(const char *name)
     return TFtpSession::TemporaryName(QLatin1String(name));
 }
 
+// How storing local as name in /www ended: empty when stored, else the
+// failure's message after its first line, which names the page.
+QString StoreFailure(TFtpSession &session, const QString &local, const QString &name, const Ftp::TReplacedFile &listed)
+{
+    try {
+        session.StoreFile(local, name, listed);
+        return {};
+    } catch (const Ftp::EFtpReplyError &e) {
+        const QString first = QStringLiteral("ファイル /www/%1 を送信できませんでした。\n").arg(name);
+        EXPECT_TRUE(e.Message().startsWith(first)) << e.Message().toStdString();
+        return e.Message().mid(first.size());
+    }
+}
+
+// What the log says of the names that begin with path holds logged; none
+// of it is said where logged is empty.
+void ExpectLogged(const QStringList &log, const QString &path, const QString &logged)
+{
+    const QString said = log.filter(path).join(u'\n');
+    if (logged.isEmpty()) {
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    } else {
+        EXPECT_TRUE(said.contains(logged)) << said.toStdString();
+    }
+}
+
 // A served folder with /www, an old page in it and a local file to send.
 class FtpSessionTest : public ::testing::Test
 {
@@ -625,12 +651,7 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
         TFtpSession session(Log);
         session.Connect(ConfigFor(server.Port(), true));
         session.ChangeDir(QStringLiteral("/www"));
-        try {
-            session.StoreFile(local, QStringLiteral("a.html"), c.listed);
-            EXPECT_TRUE(c.error.isEmpty()) << "stored";
-        } catch (const Ftp::EFtpReplyError &e) {
-            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
-        }
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), c.listed), c.error);
 
         EXPECT_EQ(server.Commands().filter(storing), c.sent);
         const QByteArray stored = c.error.isEmpty() ? "new a" : "old";
@@ -647,12 +668,7 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
         EXPECT_EQ(st.st_uid, c.after.uid);
         EXPECT_EQ(st.st_gid, c.after.gid);
         EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
-        const QString said = Logged.filter(QStringLiteral("/www/a.")).join(u'\n');
-        if (c.logged.isEmpty()) {
-            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
-        } else {
-            EXPECT_TRUE(said.contains(c.logged)) << said.toStdString();
-        }
+        ExpectLogged(Logged, QStringLiteral("/www/a."), c.logged);
     }
 }
 
@@ -892,12 +908,7 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
         listed.Mode = c.mode;
         listed.Owner = QLatin1String(c.owner);
         listed.Group = QLatin1String(c.group);
-        try {
-            session.StoreFile(local, QStringLiteral("a.html"), listed);
-            EXPECT_TRUE(c.error.isEmpty()) << "stored";
-        } catch (const Ftp::EFtpReplyError &e) {
-            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
-        }
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
 
         EXPECT_EQ(FileBytesOrMissing(page), c.error.isEmpty() ? "new a" : "old a");
         struct stat after
@@ -1158,12 +1169,7 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         listed.Mode = c.mode;
         listed.Owner = listed.Group = QStringLiteral("root");
         listed.LinkedPage = QStringLiteral("b.html");
-        try {
-            session.StoreFile(local, QStringLiteral("a.html"), listed);
-            EXPECT_TRUE(c.error.isEmpty()) << "stored";
-        } catch (const Ftp::EFtpReplyError &e) {
-            EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
-        }
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
 
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
         EXPECT_EQ(FileBytesOrMissing(linked), "old b");
@@ -1175,12 +1181,7 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
             EXPECT_EQ(ModeOf(page), c.made ? c.made : c.mode);
         }
         EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
-        const QString said = Logged.filter(QStringLiteral("/www/a.html")).join(u'\n');
-        if (c.logged.isEmpty()) {
-            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
-        } else {
-            EXPECT_TRUE(said.contains(c.logged)) << said.toStdString();
-        }
+        ExpectLogged(Logged, QStringLiteral("/www/a.html"), c.logged);
     }
 }
 
