@@ -134,6 +134,14 @@ private:
         TDirect Direct;
     };
 
+    // Why the page did not go directly, where the hidden name is its way
+    // after that.
+    struct TAfterDirect
+    {
+        QString Why;     // the start of the sentence that says so
+        QString Refusal; // the server's refusal of the direct store; empty: none was tried
+    };
+
     // What is known before anything is sent that makes the file go directly.
     TDirect DirectAtOnce(const TReplacedFile &replaced, const QString &shown)
     {
@@ -235,15 +243,20 @@ private:
             QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクのため直接は送信できず、")
                 .arg(shown, linked),
             {}};
-        if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
-            Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、一時ファイルに"
-                               "送信してからリンクと置き換えました。")
-                    .arg(shown, linked) +
-                LostModeText(replaced));
-            return;
+        QString how = QStringLiteral("一時ファイルに送信してからリンクと置き換えました。");
+        if (DirectStores || !StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
+            StoreInPlaceOfLink(file, localFile, remoteName, shown, replaced, after);
+            how = QStringLiteral("リンクを削除してからページを送信しました。");
         }
-        // The link goes first: where what is known already says a new file
-        // would not serve the page's readers, it stays.
+        Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、").arg(shown, linked) +
+            how + LostModeText(replaced));
+    }
+
+    // The link goes first, unless what is known already says a new file would
+    // not serve the page's readers; what the new file got shows only after.
+    void StoreInPlaceOfLink(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                            const TReplacedFile &replaced, const TAfterDirect &after)
+    {
         const TOwners owners = NewFileOwners();
         const TLostReaders expected =
             LostReaders(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
@@ -269,10 +282,6 @@ private:
             throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読める"
                                                               "かどうかをFTPサーバーの一覧から確かめられません。")
                                                    .arg(lost.Untold.join(QStringLiteral("と"))));
-        Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、リンクを削除して"
-                           "からページを送信しました。")
-                .arg(shown, linked) +
-            LostModeText(replaced));
     }
 
     void Say(const TDirect &direct)
@@ -283,14 +292,6 @@ private:
             Log(direct.Text);
         }
     }
-
-    // Why the page did not go directly, where the hidden name is its way
-    // after that.
-    struct TAfterDirect
-    {
-        QString Why;     // the start of the sentence that says so
-        QString Refusal; // the server's refusal of the direct store; empty: none was tried
-    };
 
     // First (after null): not done where the server refuses the hidden name,
     // renames nothing or cannot give the mode, or where a new file would
