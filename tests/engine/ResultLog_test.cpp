@@ -107,7 +107,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        ASSERT_EQ(::geteuid(), 0u) << "only root can make a folder that belongs to another user";
+        if (!TestSupport::RunsAsRoot())
+            GTEST_SKIP() << TestSupport::NeedsRoot("gives the log to another user and writes it as that user");
         ASSERT_EQ(::chmod(QFile::encodeName(FDir.path()).constData(), 0755), 0);
     }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """pyftpdlib as `python3 -m pyftpdlib -w -D` runs it, with the quirks of
 other servers: LIST lines in another form or with made-up owners, NLST,
-SIZE, SITE CHMOD, "LIST -a" or hidden names refused, a umask that keeps new
+SIZE, MDTM, SITE CHMOD, "LIST -a" or hidden names refused, a umask that keeps new
 files private, the file rights of a server that does not run as root (or
 the server run as another user, as a real one is for its logged-in user), no
-store through a link, and another client's sweep of hidden files. Logs like
-the module does, so TFtpServer reads it the same way."""
+store through a link, another client's sweep of hidden files, and listings
+cut short without a word. Logs like the module does, so TFtpServer reads it
+the same way."""
 
 import argparse
 import ctypes
@@ -44,7 +45,7 @@ def list_line(form, name, st):
     raise ValueError(form)
 
 
-def make_filesystem(form, hide_dot_names, fake_owners):
+def make_filesystem(form, hide_dot_names, fake_owners, list_limit):
     class QuirkFS(AbstractedFS):
         # As vsftpd's hide_ids or proftpd's DirFakeUser and DirFakeGroup.
         def get_user_by_uid(self, uid):
@@ -58,6 +59,11 @@ def make_filesystem(form, hide_dot_names, fake_owners):
             # As vsftpd and pure-ftpd: hidden names only for "LIST -a".
             if hide_dot_names and not getattr(self.cmd_channel, "list_all", False):
                 names = [name for name in names if not name.startswith(".")]
+            # As pure-ftpd past its limit of entries: a folder's LIST or NLST
+            # gives the first names in sorted order and says nothing of the
+            # rest. A listing of one name does not come here.
+            if list_limit and getattr(self.cmd_channel, "listing", False):
+                names = sorted(names)[:list_limit]
             return names
 
         def format_list(self, basedir, listing, ignore_err=True):
@@ -87,12 +93,13 @@ def writable_as_user(st):
 
 
 def make_handler(options):
-    refuse_nlst, refuse_size = options.refuse_nlst, options.refuse_size
+    refuse_nlst, refuse_size, refuse_mdtm = options.refuse_nlst, options.refuse_size, options.refuse_mdtm
     swept = []
 
     class QuirkHandler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):
             self.list_all = cmd == "LIST" and arg.strip().lower() in ("-a", "-al", "-la")
+            self.listing = cmd in ("LIST", "NLST")
             if options.refuse_list_all and cmd == "LIST" and arg.strip().startswith("-"):
                 self.logline("<- %s" % line)
                 self.respond("501 Invalid LIST option.")
@@ -143,6 +150,12 @@ def make_handler(options):
                 return None
             return FTPHandler.ftp_SIZE(self, path)
 
+        def ftp_MDTM(self, path):
+            if refuse_mdtm:
+                self.respond("502 Command not implemented.")
+                return None
+            return FTPHandler.ftp_MDTM(self, path)
+
     return QuirkHandler
 
 
@@ -172,6 +185,7 @@ def main():
     parser.add_argument("--listing", default="unix", choices=["unix", "japanese", "iso", "mlsd", "bare"])
     parser.add_argument("--refuse-nlst", action="store_true")
     parser.add_argument("--refuse-size", action="store_true")
+    parser.add_argument("--refuse-mdtm", action="store_true")
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
     parser.add_argument("--hide-dot-names", action="store_true")
@@ -182,9 +196,14 @@ def main():
     parser.add_argument("--sweep-before-chmod", action="store_true")
     parser.add_argument("--umask", default="")
     parser.add_argument("--as-user", default="")
+    parser.add_argument("--list-limit", type=int, default=0)
     options = parser.parse_args()
+    options.directory = os.path.abspath(options.directory)
     if options.as_user:
         run_as(options.as_user)
+    # pyftpdlib goes back into the process's folder after every CWD: it must
+    # be one the server's user may enter, which the test's own may not be.
+    os.chdir(options.directory)
     if options.umask:
         os.umask(int(options.umask, 8))
 
@@ -193,7 +212,8 @@ def main():
     authorizer.add_user(options.username, options.password, options.directory, perm="elradfmwMT")
     handler = make_handler(options)
     handler.authorizer = authorizer
-    handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names, options.fake_owners)
+    handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names, options.fake_owners,
+                                            options.list_limit)
     server = FTPServer((options.interface, options.port), handler)
     try:
         server.serve_forever()

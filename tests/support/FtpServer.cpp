@@ -34,6 +34,7 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
     const std::pair<bool, const char *> flags[] = {
         {quirks.RefuseNameList, "--refuse-nlst"},
         {quirks.RefuseSize, "--refuse-size"},
+        {quirks.RefuseMdtm, "--refuse-mdtm"},
         {quirks.RefuseHiddenNames, "--refuse-hidden-names"},
         {quirks.RefuseChmod, "--refuse-chmod"},
         {quirks.HideDotNames, "--hide-dot-names"},
@@ -50,6 +51,8 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         arguments << QStringLiteral("--umask") << quirks.Umask;
     if (!quirks.AsUser.isEmpty())
         arguments << QStringLiteral("--as-user") << quirks.AsUser;
+    if (quirks.ListLimit > 0)
+        arguments << QStringLiteral("--list-limit") << QString::number(quirks.ListLimit);
     return arguments;
 }
 

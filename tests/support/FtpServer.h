@@ -16,6 +16,7 @@ struct TFtpServerQuirks
     QString Listing = QStringLiteral("unix");
     bool RefuseNameList = false;    // NLST answered 502
     bool RefuseSize = false;        // SIZE answered 502
+    bool RefuseMdtm = false;        // MDTM answered 502
     bool RefuseHiddenNames = false; // STOR of a name beginning with a dot answered 553
     bool RefuseChmod = false;       // SITE CHMOD answered 550
     bool HideDotNames = false;      // names beginning with a dot listed only by "LIST -a"
@@ -34,12 +35,16 @@ struct TFtpServerQuirks
     // system decides what it may write, as for a real server's logged-in
     // user; the served folder must be that user's. Empty: as the tests run.
     QString AsUser;
+    // A folder's LIST and NLST ("LIST -a" too) give only the first names in
+    // sorted order, and say nothing of the rest, as pure-ftpd past 10,000
+    // entries. 0: every name.
+    int ListLimit = 0;
 
     bool Any() const
     {
-        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseHiddenNames || RefuseChmod ||
-               HideDotNames || RefuseListAll || FakeOwners || WritesAsUser || RefuseStoreThroughLinks ||
-               SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty();
+        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || RefuseHiddenNames ||
+               RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser || RefuseStoreThroughLinks ||
+               SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0;
     }
 };
 

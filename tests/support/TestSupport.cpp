@@ -3,6 +3,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace TestSupport {
 
 QString SourceDir()
@@ -48,6 +50,16 @@ QByteArray Hex(const char *hex)
     QByteArray compact(hex);
     compact.replace(' ', "");
     return QByteArray::fromHex(compact);
+}
+
+bool RunsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+std::string NeedsRoot(const char *why)
+{
+    return std::string("needs root: ") + why + "; run the tests as root to run it";
 }
 
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <ostream>
+#include <string>
 
 // Failure messages show texts as text. Beside QString, so that GoogleTest
 // finds it by argument-dependent lookup.
@@ -33,5 +34,13 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 // Bytes from a compact hex text such as "EF BB BF 41" (blanks ignored).
 QByteArray Hex(const char *hex);
+
+// Whether the tests run as root. Only root may give files to other users or
+// start a server as another user; a test that does is skipped otherwise:
+//     if (!TestSupport::RunsAsRoot())
+//         GTEST_SKIP() << TestSupport::NeedsRoot("gives files to other users");
+bool RunsAsRoot();
+// The reason such a test gives for its skip: that it needs root, and why.
+std::string NeedsRoot(const char *why);
 
 } // namespace TestSupport

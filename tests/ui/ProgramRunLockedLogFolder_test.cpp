@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         ProgramRunTest::SetUp();
-        ASSERT_EQ(::geteuid(), 0u) << "only root can make a folder that belongs to another user";
+        if (!TestSupport::RunsAsRoot())
+            GTEST_SKIP() << TestSupport::NeedsRoot("gives the run's folders to another user and runs it as that user");
         // The run reaches its files through the test's folder, and keeps its
         // own temporary, runtime and home folders and its output.
         SetMode(Dir.path(), 0755);

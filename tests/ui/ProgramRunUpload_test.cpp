@@ -276,6 +276,8 @@ unsigned ModeOf(const QString &path)
 // server can still read, and clears what a killed run left behind.
 TEST_P(ProgramUploadServerTest, LivePagesAreReplacedWholeAndKeepTheirMode)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives live pages to other users");
     const QString live1 = Root.filePath(QStringLiteral("review1.html"));
     const QString live2 = Root.filePath(QStringLiteral("review2.html"));
     const TServerCase &server = GetParam();
