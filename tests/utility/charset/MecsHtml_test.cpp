@@ -46,6 +46,7 @@ TEST(MecsHtml, DecodeReadsNamedAndNumericReferences)
         {QStringLiteral("&# 70;&#+71;"), QStringLiteral("FG")},
         {QStringLiteral("a&#65"), QStringLiteral("aA")},
         {QStringLiteral("&#x20B9F;!"), Units({0xD842, 0xDF9F, '!'})},
+        {QStringLiteral("&#x10FFFF;&#xE000;"), Units({0xDBFF, 0xDFFF, 0xE000})}, // the last one, past the surrogates
         {QStringLiteral("a&#0;b"), QStringLiteral("ab")},
         {QStringLiteral("&nbsp;&apos;"), QStringLiteral("&nbsp;&apos;")},
         {QStringLiteral("&#zz;"), QStringLiteral("&#zz;")},
@@ -71,10 +72,8 @@ TEST(MecsHtml, DecodeGivesTheReplacementCharacterForNoScalarValue)
 {
     const QString replacement(QChar(0xFFFD));
     const QString cases[] = {
-        QStringLiteral("&#-1;"),
-        QStringLiteral("&#x110000;"),
-        QStringLiteral("&#xD800;"),
-        QStringLiteral("&#xFFFFFFFF;"),
+        QStringLiteral("&#-1;"),    QStringLiteral("&#x110000;"),   QStringLiteral("&#xD800;"),
+        QStringLiteral("&#xDFFF;"), QStringLiteral("&#xFFFFFFFF;"),
     };
     for (const QString &c : cases)
         EXPECT_EQ(MecsHTMLDecode(c), replacement) << Show(c);
