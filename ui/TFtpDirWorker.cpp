@@ -300,8 +300,8 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         QString name = file.RemoteName;
         if (name.isEmpty() && !Ask<bool>(false, [&name](IFtpDirView &view) { return view.AskName(name); }))
             continue;
-        const TPresence presence = askOverwrite ? FindOnServer(dir, name, current) : TPresence::Absent;
-        if (presence != TPresence::Absent) {
+        const TPresence presence = FindOnServer(dir, name, current, askOverwrite);
+        if (askOverwrite && presence != TPresence::Absent) {
             const bool known = presence == TPresence::Present;
             if (job.Unattended)
                 throw Exception(UnattendedOverwriteText(dir.Path, name, known));
@@ -327,20 +327,27 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
     return true;
 }
 
-TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QString &name, QString &current)
+TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QString &name, QString &current,
+                                                     bool askOverwrite)
 {
     if (dir.Files.Find(name))
         return TPresence::Present;
-    // A line that could not be read may name the file: only a listing read
-    // whole says it is not there.
-    if (dir.Whole)
-        return TPresence::Absent;
+    // A listing may have been cut short without a word (pure-ftpd's stops
+    // at 10,000 entries): the page is asked for by its name.
     if (current != dir.Path) {
         FSession->ChangeDir(dir.Path);
         current = dir.Path;
     }
-    if (FSession->HasSize(name))
+    const std::optional<bool> there = FSession->IsThere(name);
+    if (there == true) {
+        AddUnlisted(dir, name);
         return TPresence::Present;
+    }
+    // Only the question matters of what follows.
+    if (!askOverwrite || (there == false && dir.Whole))
+        return TPresence::Absent;
+    // A line that could not be read may name the file, and a server that
+    // answers neither way leaves the bare names.
     if (!dir.NamesAsked) {
         dir.NamesAsked = true;
         try {
@@ -353,6 +360,25 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
     if (dir.NamesRefused)
         return TPresence::Unknown;
     return dir.Names.contains(name) ? TPresence::Present : TPresence::Absent;
+}
+
+void TFtpDirWorker::AddUnlisted(TUploadDir &dir, const QString &name)
+{
+    if (dir.Whole && !dir.CutSaid) {
+        dir.CutSaid = true;
+        Tell([&dir, &name](IFtpDirView &view) {
+            view.AddLog(QStringLiteral("フォルダー %1 の一覧に %2 が含まれていませんでしたが、FTPサーバーにはあります。"
+                                       "一覧が途中で切れている可能性があるため、一覧にないファイルは名前で確かめます。")
+                            .arg(dir.Path, name));
+        });
+    }
+    // Its own listing gives its mode and owners, as for a listed page.
+    const std::optional<QByteArray> listing = FSession->ListName(name);
+    if (!listing)
+        return;
+    for (const TFtpItem &item : ToFtpItems(ParseFtpListing(*listing).Entries))
+        if (item.Name == name)
+            dir.Files.Add(item);
 }
 
 std::map<QString, QSet<QString>> TFtpDirWorker::PagesByFolder(const std::vector<TPlannedUpload> &plan)

@@ -140,6 +140,7 @@ private:
         bool NamesAsked = false;
         bool NamesRefused = false;
         QSet<QString> Names;
+        bool CutSaid = false; // the log has said that the listing looked cut
     };
     struct TPlannedUpload; // a file to send and what it replaces
     enum class TPresence
@@ -160,8 +161,13 @@ private:
     TListing RefreshList();
     bool Upload(const TFtpUploadJob &job, bool askOverwrite);
     bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TPlannedUpload> &plan);
-    // current: the folder the session is in; updated when this changes it.
-    TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current);
+    // Whether the page is there, and what it replaces: a page the listing
+    // did not show is asked for by its name and, where there, listed alone
+    // into dir.Files. Past that, only where askOverwrite: whether the bare
+    // names show it. current: the folder the session is in; updated when
+    // this changes it.
+    TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current, bool askOverwrite);
+    void AddUnlisted(TUploadDir &dir, const QString &name);
     void SendUploads(const std::vector<TPlannedUpload> &plan);
     // The names of the planned pages, by the folder they go to.
     static std::map<QString, QSet<QString>> PagesByFolder(const std::vector<TPlannedUpload> &plan);

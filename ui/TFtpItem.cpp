@@ -202,22 +202,35 @@ const TFtpItem *TFtpFileIndex::Find(const QString &name) const
     return found == FFiles.cend() ? nullptr : &found.value();
 }
 
+void TFtpFileIndex::Add(const TFtpItem &item)
+{
+    if (!item.IsDirectory && !FFiles.contains(item.Name))
+        FFiles.insert(item.Name, item);
+}
+
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages)
 {
     const TFtpItem *listed = files.Find(name);
-    QString target;
-    if (listed && listed->Attributes.startsWith(u'l') && !listed->LinkTarget.contains(u'/') &&
-        Ftp::IsSafeFtpName(listed->LinkTarget)) {
-        target = listed->LinkTarget;
-        listed = files.Find(target);
+    if (!listed || !listed->Attributes.startsWith(u'l'))
+        return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
+    const QString &to = listed->LinkTarget;
+    // Another page of the upload is never written by this page's name,
+    // however the link names it.
+    const QString last = to.mid(to.lastIndexOf(u'/') + 1);
+    if (pages.contains(last)) {
+        const TFtpItem *page = files.Find(last);
+        Ftp::TReplacedFile replaced = page ? ReplacedFileOf(*page) : Ftp::TReplacedFile();
+        replaced.LinkedPage = last;
+        return replaced;
     }
-    Ftp::TReplacedFile replaced = listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
-    // Only a plain file gives a mode: a link to a link passes nothing on.
-    // Another page of the upload is never written by this page's name.
-    if (pages.contains(target))
-        replaced.LinkedPage = target;
-    else if (replaced.Mode)
-        replaced.LinkTarget = target;
+    // Only a plain file of this folder gives a mode: a link to a link, or
+    // elsewhere, passes nothing on.
+    if (to.contains(u'/') || !Ftp::IsSafeFtpName(to))
+        return {};
+    const TFtpItem *target = files.Find(to);
+    Ftp::TReplacedFile replaced = target ? ReplacedFileOf(*target) : Ftp::TReplacedFile();
+    if (replaced.Mode)
+        replaced.LinkTarget = to;
     return replaced;
 }
 

@@ -127,15 +127,21 @@ public:
     explicit TFtpFileIndex(const std::vector<TFtpItem> &items);
 
     const TFtpItem *Find(const QString &name) const;
+    // Adds a file the listing did not show (found by its own name); one the
+    // index has already stays.
+    void Add(const TFtpItem &item);
 
 private:
     QHash<QString, TFtpItem> FFiles;
 };
 
 // What the file of that name passes on to the store that replaces it. A link
-// to a file of the same folder passes on that file's mode and owners, and its
-// name for a store that goes directly, unless that file is one of the pages
-// (of the upload into this folder): then the link gives way to the page.
+// to a file of the same folder, by its bare name, passes on that file's mode
+// and owners, and its name for a store that goes directly. A link whose
+// target ends in the name of one of the pages (of the upload into this
+// folder), bare, as "./name" or as any path ending in "/name", is a link to
+// that page: it gives way to the page, passing on the page's file's mode and
+// owners where listed.
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages);
 
 // The files of a listing that are temporary names of the given names, left

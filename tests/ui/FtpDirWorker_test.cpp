@@ -183,11 +183,13 @@ TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
     EXPECT_EQ(View.OffThread, 0);
 }
 
-// A name missing from a listing that could not be read whole may still be on
-// the server: SIZE, then the bare names of its folder (read once) decide, and
-// a file that neither vouches for counts as there. A listing read whole, or
-// no question to ask, sends neither.
-TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
+// A name missing from a listing may still be on the server: its time (or
+// its size) is asked for by its name; where that does not tell and the
+// listing could not be read whole, the bare names of its folder (read once)
+// decide, and a file that none vouches for counts as there. A page the
+// listing shows is asked nothing; with no question to ask, the bare names
+// are not read.
+TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
 {
     struct Case
     {
@@ -195,24 +197,28 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         QString listing;
         bool refuseNames;
         bool refuseSize;
+        bool refuseTime;
         bool askOverwrite;
         QStringList questions;
-        int sizes, nameLists; // commands sent
+        int times, sizes, nameLists; // commands sent
     };
     const QString one = "overwrite one.html known", three = "overwrite three.html known";
     const Case cases[] = {
-        {"read whole", "unix", true, true, true, {one, three}, 0, 0},
-        {"names", "bare", false, true, true, {one, three}, 3, 2},
+        {"read whole", "unix", true, true, false, true, {one, three}, 1, 0, 0},
+        {"time", "bare", true, true, false, true, {one, "overwrite two.html unknown", three}, 3, 0, 1},
+        {"names", "bare", false, true, true, true, {one, three}, 1, 3, 2},
         {"no answer",
          "bare",
          true,
          true,
          true,
+         true,
          {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown"},
+         1,
          3,
          2},
-        {"size", "bare", true, false, true, {one, "overwrite two.html unknown", three}, 3, 1},
-        {"no question", "bare", true, true, false, {}, 0, 0},
+        {"size", "bare", true, false, true, true, {one, "overwrite two.html unknown", three}, 1, 3, 1},
+        {"no question", "bare", true, true, true, false, {}, 1, 3, 0},
     };
     ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     for (const Case &c : cases) {
@@ -226,6 +232,7 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         quirks.Listing = c.listing;
         quirks.RefuseNameList = c.refuseNames;
         quirks.RefuseSize = c.refuseSize;
+        quirks.RefuseMdtm = c.refuseTime;
         StartServer(quirks);
         Config.FIsOverride = c.askOverwrite;
         View = TFakeView();
@@ -236,6 +243,7 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         Upload(job);
         EXPECT_EQ(View.Calls("overwrite"), c.questions);
         EXPECT_EQ(View.Calls("error"), QStringList());
+        EXPECT_EQ(Sent("MDTM"), c.times);
         EXPECT_EQ(Sent("SIZE"), c.sizes);
         EXPECT_EQ(Sent("NLST"), c.nameLists);
         // Every question answered No: only what was found absent is sent.
@@ -243,6 +251,80 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAnUnreadableListingLeavesOpen)
         EXPECT_EQ(Remote("www/one.html"), kept);
         EXPECT_EQ(Remote("other/three.html"), kept);
         EXPECT_EQ(Remote("www/two.html"), c.questions.size() == 3 ? "<missing>" : "new");
+        EXPECT_EQ(View.OffThread, 0);
+    }
+}
+
+// A page past the end of a listing the server cut short without a word is
+// asked for by its name: it is asked about before it is overwritten, an
+// unattended run stops before sending anything, and the page passes on its
+// mode as a listed one does. Only pages the listing did not show are asked.
+TEST_F(FtpDirWorkerTest, APageTheListingDoesNotShowIsAskedForByItsName)
+{
+    struct Case
+    {
+        const char *name;
+        bool askOverwrite;
+        bool unattended;
+        IPrompt::TAnswer answer;
+        QStringList questions;
+        QByteArray one; // one.html afterwards
+        bool failed;
+    };
+    const QString asked = "overwrite one.html known";
+    const Case cases[] = {
+        {"overwritten without asking", false, false, IPrompt::TAnswer::No, {}, "new", false},
+        {"asked, yes", true, false, IPrompt::TAnswer::Yes, {asked}, "new", false},
+        {"asked, no", true, false, IPrompt::TAnswer::No, {asked}, "old", false},
+        {"unattended", true, true, IPrompt::TAnswer::Yes, {}, "old", true},
+    };
+    // Listed: a.html and b.html; past the cut: c.html, one.html (a page)
+    // and two.html (a page not there yet).
+    for (const char *name : {"a.html", "b.html", "c.html"})
+        RemoteFile(QStringLiteral("www/") + QLatin1String(name), "other");
+    const QString page = Root.filePath("www/one.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteFile("www/one.html", "old");
+        ASSERT_TRUE(QFile::setPermissions(page, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QFile::remove(Root.filePath("www/two.html"));
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+        TFtpServerQuirks quirks;
+        quirks.ListLimit = 2;
+        quirks.Umask = "077";
+        StartServer(quirks);
+        Config.FIsOverride = c.askOverwrite;
+        View = TFakeView();
+        View.Answer = c.answer;
+        TFtpUploadJob job;
+        job.Unattended = c.unattended;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                     {"/www", LocalFile("two.html", "new"), "two.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("overwrite"), c.questions);
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0);
+        if (c.failed) {
+            EXPECT_TRUE(View.Calls("error").join(u'\n').contains("/www/one.html はFTPサーバーに既に存在します。"))
+                << View.Calls("error").join(u'\n').toStdString();
+            EXPECT_EQ(Sent("STOR"), 0);
+        }
+        // Its mode stays: 0640 goes directly, where a new file would be 0600.
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        EXPECT_EQ(Remote("www/one.html"), c.one);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Remote("www/two.html"), c.failed ? "<missing>" : "new");
+        // Each page the listing did not show is asked for once (an unattended
+        // run stops at the first that is there).
+        EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE)")),
+                  c.unattended ? QStringList({"MDTM one.html"}) : QStringList({"MDTM one.html", "MDTM two.html"}));
+        EXPECT_EQ(View.Calls("log").filter("一覧が途中で切れている").size(), 1);
         EXPECT_EQ(View.OffThread, 0);
     }
 }
@@ -290,7 +372,11 @@ TEST_F(FtpDirWorkerTest, APageThatIsALinkKeepsItsTargetsMode)
 }
 
 // A page that links to another page of the same upload: however the server
-// stores, each page ends with its own content, the link giving way.
+// stores, and however the link names the page (bare, "./name", a path ending
+// in "/name"), each page ends with its own content, the link giving way. A
+// link to a file of its folder whose name is a page of another folder is no
+// link to a page: on a server that takes no hidden names, the page goes
+// into that file by its name, as into any linked file.
 TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnContent)
 {
     struct Case
@@ -298,14 +384,24 @@ TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnCon
         const char *name;
         bool refuseChmod;
         bool refuseHiddenNames;
+        QString target; // of the link one.html; <root>: the served folder
+        QString twoGoesTo = "/www";
     };
     const Case cases[] = {
-        {"an ordinary server", false, false}, {"no SITE CHMOD", true, false}, {"no hidden names", false, true}};
+        {"an ordinary server", false, false, "two.html"},
+        {"no SITE CHMOD", true, false, "two.html"},
+        {"no hidden names", false, true, "two.html"},
+        {"./name, no hidden names", false, true, "./two.html"},
+        {"the system's path, no hidden names", false, true, "<root>/www/two.html"},
+        {"a page of another folder, no hidden names", false, true, "two.html", "/other"},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(Root.filePath("www/one.html"));
+        QFile::remove(Root.filePath("other/two.html"));
         RemoteFile("www/two.html", "old two");
-        ASSERT_TRUE(QFile::link("two.html", Root.filePath("www/one.html")));
+        ASSERT_TRUE(QFile::link(QString(c.target).replace("<root>", Root.path()), Root.filePath("www/one.html")));
         TFtpServerQuirks quirks;
         quirks.Umask = "022";
         quirks.RefuseChmod = c.refuseChmod;
@@ -315,12 +411,18 @@ TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnCon
         View = TFakeView();
         TFtpUploadJob job;
         job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
-                     {"/www", LocalFile("two.html", "new two"), "two.html"}};
+                     {c.twoGoesTo, LocalFile("two.html", "new two"), "two.html"}};
         Upload(job);
         EXPECT_EQ(View.Calls("error"), QStringList());
-        EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
-        EXPECT_EQ(Remote("www/one.html"), "new one");
-        EXPECT_EQ(Remote("www/two.html"), "new two");
+        if (c.twoGoesTo == "/www") {
+            EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
+            EXPECT_EQ(Remote("www/one.html"), "new one");
+            EXPECT_EQ(Remote("www/two.html"), "new two");
+        } else {
+            EXPECT_TRUE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
+            EXPECT_EQ(Remote("www/two.html"), "new one");
+            EXPECT_EQ(Remote("other/two.html"), "new two");
+        }
     }
 }
 

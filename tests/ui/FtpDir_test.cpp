@@ -639,6 +639,7 @@ TEST_P(FtpWindow, AnUnreadableListingAsksAboutTheFilesTheServerNames)
         quirks.Listing = "bare";
         quirks.RefuseNameList = c.refuseNames;
         quirks.RefuseSize = true;
+        quirks.RefuseMdtm = true;
         UseServer(quirks);
         Prompt.Shown.clear();
         Prompt.Answers = {IPrompt::TAnswer::No, IPrompt::TAnswer::No};

@@ -35,7 +35,7 @@ std::optional<unsigned> ModeOfLetters(QStringView letters)
     return mode;
 }
 
-TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user)
 {
     TLostReaders lost;
     if (!page.Mode) {
@@ -43,7 +43,7 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
         return lost;
     }
     const unsigned mode = *page.Mode;
-    const bool ownerIsUser = !page.Owner.isEmpty() && page.Owner == made.Owner;
+    const bool ownerIsUser = !page.Owner.isEmpty() && (page.Owner == made.Owner || page.Owner == user);
     const bool ownerReads = (mode & 0400) && !ownerIsUser;
     const QString others = QStringLiteral("他のユーザー");
     const QString group = page.Group.isEmpty() ? QStringLiteral("グループのユーザー")
@@ -68,6 +68,19 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
     if (ownerReads)
         (page.Owner.isEmpty() || made.Owner.isEmpty() ? lost.Untold : lost.Losing) << owner;
     return lost;
+}
+
+std::optional<std::string> ListingOfName(IFtpCommands &commands, const QString &name)
+{
+    try {
+        return commands.ReadListing(true, "-a " + name.toStdString());
+    } catch (const Poco::Net::FTPException &) {
+        try {
+            return commands.ReadListing(true, name.toStdString());
+        } catch (const Poco::Net::FTPException &) {
+            return std::nullopt;
+        }
+    }
 }
 
 class TPageReplacement::TImpl final
@@ -95,7 +108,7 @@ public:
     // A new connection: what the session learnt of the server no longer holds.
     void ForgetServersWays()
     {
-        DirectStores = ModeRefused = false;
+        DirectStores = ModeRefused = NamesRefused = false;
         Said = 0;
         FNewFileOwners.clear();
     }
@@ -103,6 +116,7 @@ public:
 private:
     bool DirectStores = false; // the server renames nothing or refuses the hidden name: store directly
     bool ModeRefused = false;  // the server gives no file a mode: replace existing files directly
+    bool NamesRefused = false; // the server refuses the hidden name
     unsigned Said = 0;         // the reasons for direct stores the log has given, a bit each
 
     // Why a file goes directly under its name instead of through the hidden
@@ -140,6 +154,7 @@ private:
     {
         QString Why;     // the start of the sentence that says so
         QString Refusal; // the server's refusal of the direct store; empty: none was tried
+        QString Written; // what the direct store wrote to, as the log shows it
     };
 
     // What is known before anything is sent that makes the file go directly.
@@ -171,7 +186,7 @@ private:
     {
         const QString name = replaced.LinkTarget.isEmpty() ? remoteName : replaced.LinkTarget;
         QString refusal;
-        const bool sent = SendFile(file, localFile, name, shown, MayFallBack(direct.Why) ? &refusal : nullptr);
+        const bool sent = SendFile(file, localFile, name, shown, &refusal);
         const bool madeWritable = !sent && StoreMadeWritable(file, localFile, name, shown, replaced);
         if (sent || madeWritable) {
             Say(direct);
@@ -184,11 +199,13 @@ private:
                         .arg(shown, RemotePath(name)));
             return;
         }
+        // Where the hidden name is no way either, the page stays as it is.
         const TAfterDirect after{
             QStringLiteral("FTPサーバーが %1 への直接の書き込みを受け付けず（%2）、").arg(RemotePath(name), refusal),
-            refusal};
-        if (!StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done)
-            throw Refused(refusal);
+            refusal, RemotePath(name)};
+        if (!MayFallBack(direct.Why) ||
+            !StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done)
+            RefusedKeeping(after, replaced);
         Log(LostText(replaced, shown, RemotePath(name), refusal));
     }
 
@@ -223,11 +240,12 @@ private:
         return stored;
     }
 
-    // Whether the FTP user may own the file, as far as the listing tells.
+    // Whether the FTP user may own the file, as far as the listing tells: it
+    // names no owner, or the new files' owner, or the user's login name.
     bool MayBeUsers(const TReplacedFile &replaced) const
     {
-        const QString user = NewFileOwners().Owner;
-        return replaced.Owner.isEmpty() || user.isEmpty() || replaced.Owner == user;
+        const QString made = NewFileOwners().Owner;
+        return replaced.Owner.isEmpty() || made.isEmpty() || replaced.Owner == made || replaced.Owner == UserName();
     }
 
     // A page that links to another page of the upload: a store under its name
@@ -242,6 +260,7 @@ private:
         const TAfterDirect after{
             QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクのため直接は送信できず、")
                 .arg(shown, linked),
+            {},
             {}};
         QString how = QStringLiteral("一時ファイルに送信してからリンクと置き換えました。");
         if (DirectStores || !StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
@@ -259,21 +278,24 @@ private:
     {
         const TOwners owners = NewFileOwners();
         const TLostReaders expected =
-            LostReaders(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
+            LostReaders(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group}, UserName());
         if (expected.Any())
             throw EFtpReplaceError(
                 after.Why + QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると") +
-                LostReadersText(expected) + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown));
+                LostReadersText(expected) + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
+                WayThrough(replaced, {}));
         QString reply;
         if (Command("DELE", remoteName, reply) / 100 != 2)
-            throw EFtpReplaceError(after.Why + QStringLiteral("一時ファイルからの置き換えもリンクの削除（%1）も"
-                                                              "できないため、%2 は元のまま残しました。")
-                                                   .arg(reply, shown));
+            throw EFtpReplaceError(after.Why +
+                                   QStringLiteral("一時ファイルからの置き換えもリンクの削除（%1）もできないため、%2 は"
+                                                  "元のまま残しました。")
+                                       .arg(reply, shown) +
+                                   WayThrough(replaced, {}));
         SendFile(file, localFile, remoteName, shown);
         const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
         if (replaced.Mode && !modeGiven)
             ModeRefused = true;
-        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven), UserName());
         if (!lost.Losing.isEmpty())
             throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読めなく"
                                                               "なりました。")
@@ -306,9 +328,9 @@ private:
                                    const TAfterDirect *after = nullptr)
     {
         const bool first = !after;
-        const auto noWay = [after](TDirect direct) {
+        const auto noWay = [this, after, &replaced](TDirect direct) {
             if (after && !after->Refusal.isEmpty())
-                throw Refused(after->Refusal);
+                RefusedKeeping(*after, replaced);
             return TThrough{false, std::move(direct)};
         };
         const QString temporary = TFtpSession::TemporaryName(remoteName);
@@ -319,7 +341,7 @@ private:
             try {
                 QString refusal;
                 if (!SendFile(file, localFile, temporary, shown, &refusal)) {
-                    DirectStores = true;
+                    DirectStores = NamesRefused = true;
                     return noWay(NameRefused(temporary, refusal, shown));
                 }
                 bool modeGiven = false;
@@ -363,6 +385,57 @@ private:
     static Poco::Net::FTPException Refused(const QString &reply)
     {
         return Poco::Net::FTPException("Cannot store file", reply.toStdString(), 0);
+    }
+
+    // The server refused to write the page directly and there is no other
+    // way: it stays as it was. An existing page's failure says what would
+    // let it through.
+    [[noreturn]] void RefusedKeeping(const TAfterDirect &after, const TReplacedFile &replaced) const
+    {
+        const QString way = replaced.Mode ? WayThrough(replaced, after.Written) : QString();
+        if (way.isEmpty())
+            throw Refused(after.Refusal);
+        throw EFtpReplaceError(after.Refusal + u'\n' + way);
+    }
+
+    // What would let a page that the store leaves as it is through, from
+    // what the connection has seen: written, the file whose direct store the
+    // server refused; SITE CHMOD and hidden names, where the server refused
+    // them and allowing that alone would have served. Empty where nothing
+    // was seen.
+    QString WayThrough(const TReplacedFile &replaced, const QString &written) const
+    {
+        QStringList ways;
+        if (!written.isEmpty())
+            ways << QStringLiteral("%1 への書き込み").arg(written);
+        if (ModeRefused && ChmodWouldServe(replaced, !written.isEmpty()))
+            ways << QStringLiteral("ファイルの属性の変更（SITE CHMOD）");
+        if (NamesRefused && NewFileWouldServe(replaced, ModeRefused ? std::nullopt : replaced.Mode))
+            ways << QStringLiteral("ドットで始まる名前のファイルの作成");
+        if (ways.isEmpty())
+            return {};
+        return QStringLiteral("置き換えるには、FTPサーバーでユーザー %1 に、%2を許可してください。")
+            .arg(UserName(), ways.join(QStringLiteral("か、")));
+    }
+
+    // Whether SITE CHMOD would have let the page through: the user's own
+    // read-only page that the server would not write gets its write bit; a
+    // new file given the page's mode keeps every reader.
+    bool ChmodWouldServe(const TReplacedFile &replaced, bool directRefused) const
+    {
+        if (!replaced.Mode)
+            return false;
+        if (directRefused && !(*replaced.Mode & 0200) && MayBeUsers(replaced))
+            return true;
+        return NewFileWouldServe(replaced, replaced.Mode);
+    }
+
+    // Whether a new file of that mode, owned as the folder's new files are,
+    // would keep every reader of the page, as far as known.
+    bool NewFileWouldServe(const TReplacedFile &replaced, std::optional<unsigned> mode) const
+    {
+        const TOwners owners = NewFileOwners();
+        return !LostReaders(replaced, {mode, owners.Owner, owners.Group}, UserName()).Any();
     }
 
     TDirect NoRename(const QString &shown)
@@ -443,11 +516,11 @@ private:
     void KeepReaders(const QString &made, const TReplacedFile &replaced, bool modeGiven, const TAfterDirect &after,
                      const QString &shown)
     {
-        const TLostReaders lost = LostReaders(replaced, WhatWasMade(made, replaced, modeGiven));
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(made, replaced, modeGiven), UserName());
         if (lost.Any())
-            throw EFtpReplaceError(after.Why + QStringLiteral("一時ファイルを使って置き換えると") +
-                                   LostReadersText(lost) +
-                                   QStringLiteral("ため、%1 は元のまま残しました。").arg(shown));
+            throw EFtpReplaceError(
+                after.Why + QStringLiteral("一時ファイルを使って置き換えると") + LostReadersText(lost) +
+                QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) + WayThrough(replaced, after.Written));
     }
 
     static QString LostReadersText(const TLostReaders &lost)
@@ -523,19 +596,11 @@ private:
         return FNewFileOwners[Folder()] = {listed.Owner, listed.Group};
     }
 
-    // The listing of name alone; hidden names are asked for with "-a" where
-    // the server takes it. None when the server refuses both.
+    // The listing of name alone (see ListingOfName).
     std::optional<QString> ListingOf(const QString &name)
     {
-        try {
-            return QString::fromUtf8(ReadListing(true, "-a " + name.toStdString()));
-        } catch (const Poco::Net::FTPException &) {
-            try {
-                return QString::fromUtf8(ReadListing(true, name.toStdString()));
-            } catch (const Poco::Net::FTPException &) {
-                return std::nullopt;
-            }
-        }
+        const std::optional<std::string> listing = ListingOfName(FCommands, name);
+        return listing ? std::optional<QString>(QString::fromStdString(*listing)) : std::nullopt;
     }
 
     // The line of name in a listing: a Unix line ending in the name, or the
@@ -673,11 +738,11 @@ private:
     {
         return FCommands.Command(command, arg, reply);
     }
-    std::string ReadListing(bool detailed, const std::string &what) { return FCommands.ReadListing(detailed, what); }
     bool Remove(const QString &name) { return FCommands.Remove(name); }
     void Log(const QString &line) { FCommands.AddLog(line); }
     QString Folder() const { return FCommands.Folder(); }
     QString RemotePath(const QString &name) const { return FCommands.RemotePath(name); }
+    QString UserName() const { return FCommands.UserName(); }
 
     IFtpCommands &FCommands;
 };

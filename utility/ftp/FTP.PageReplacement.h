@@ -55,7 +55,8 @@ struct TListedFile
 // Who of those that read a page would no longer read a new file in its place.
 // Readers: others, where the page's mode lets them; its group, where the mode
 // lets the group read; its owner, where the owner reads and is not the FTP
-// user (who owns the new file). The new file keeps each where the others'
+// user (who owns the new file): an owner listed as the new file's owner, or
+// by the user's login name, is the user. The new file keeps each where the others'
 // bit lets them read it, or where it has the same group (owner) with its
 // read bit. A listing may show every file as the user's own (vsftpd's
 // hide_ids, proftpd's DirFakeUser), so a group that only looks the same
@@ -66,7 +67,7 @@ struct TLostReaders
     QStringList Untold; // the listing cannot tell whether they would
     bool Any() const { return !Losing.isEmpty() || !Untold.isEmpty(); }
 };
-TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made);
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user = {});
 
 // A page the replacement leaves as it is, or cannot replace as it must; the
 // message says why. The session puts the sentence of its step before it.
@@ -94,10 +95,17 @@ public:
     virtual QString Folder() const = 0;
     // name in the current folder, as the log and failures show it.
     virtual QString RemotePath(const QString &name) const = 0;
+    // The name the session logged in with.
+    virtual QString UserName() const = 0;
 
 protected:
     ~IFtpCommands() = default;
 };
+
+// The listing of name alone in the current folder: "LIST -a name", so that
+// hidden names are listed too, else "LIST name" where the server refuses
+// that. None when it refuses both.
+std::optional<std::string> ListingOfName(IFtpCommands &commands, const QString &name);
 
 // How a page replaces the file of its name on the server, and what the
 // connection has shown of the server's ways meanwhile.

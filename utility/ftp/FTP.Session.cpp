@@ -267,9 +267,23 @@ class TPocoSession final : public Poco::Net::FTPClientSession
 public:
     using TDataOpened = std::function<void(const Poco::Net::StreamSocket &data)>;
 
+    // The server's greeting is left for ReadGreeting: a constructor that
+    // fails would leave the control connection to nobody.
     TPocoSession(const Poco::Net::StreamSocket &control, TDataOpened dataOpened, const std::atomic<bool> &stopped)
-        : Poco::Net::FTPClientSession(control, true), FDataOpened(std::move(dataOpened)), FStopped(stopped)
+        : Poco::Net::FTPClientSession(control, false), FDataOpened(std::move(dataOpened)), FStopped(stopped)
     {}
+
+    // As Poco's own reading of it, which the constructor above skipped.
+    void ReadGreeting()
+    {
+        std::string response;
+        int status = 0;
+        do
+            status = _pControlSocket->receiveStatusMessage(response);
+        while (isPositivePreliminary(status));
+        if (!isPositiveCompletion(status))
+            throw Poco::Net::FTPException("Cannot login to server", response, status);
+    }
 
     void DropDataStream()
     {
@@ -379,7 +393,9 @@ public:
     TLog Log;
     const std::chrono::milliseconds StepLimit;
     std::unique_ptr<TPocoSession> Poco;
-    QString Dir; // the current folder as far as known; empty when not
+    QString Dir;              // the current folder as far as known; empty when not
+    QString User;             // the name logged in with
+    bool MdtmUnknown = false; // the server does not know MDTM: presence is asked by SIZE
     TPageReplacement Replacement{*this};
     std::atomic<bool> Stopped{false}; // the running step was cut
 
@@ -468,6 +484,7 @@ public:
 
     QString Folder() const override { return Dir; }
     QString RemotePath(const QString &name) const override { return JoinPath(Dir, name); }
+    QString UserName() const override { return User; }
     void AddLog(const QString &line) override { Log(line); }
 
     // Opens the control connection in slices, so that an interrupt or the
@@ -487,10 +504,10 @@ public:
                                     .arg(PocoErrorText(e)));
         }
         SetControl(socket);
-        // Reads the server's greeting.
         Poco = std::make_unique<TPocoSession>(
             socket, [this](const Poco::Net::StreamSocket &data) { SetData(data); }, Stopped);
         Poco->setTimeout(IoTimeout);
+        Poco->ReadGreeting();
     }
 
     void LogIn(const TFtpConfig &config)
@@ -706,6 +723,8 @@ void TFtpSession::Connect(const TFtpConfig &config)
             QStringLiteral("ユーザー名またはパスワードに改行などの使えない文字が含まれています。"));
 
     FImpl->Dir.clear();
+    FImpl->User = config.FUser;
+    FImpl->MdtmUnknown = false;
     FImpl->Replacement.ForgetServersWays();
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
@@ -745,23 +764,50 @@ QStringList TFtpSession::NameList()
     return result;
 }
 
-bool TFtpSession::HasSize(const QString &name)
+std::optional<bool> TFtpSession::IsThere(const QString &name)
 {
     CheckFileName(name);
     const QString shown = FImpl->RemotePath(name);
-    bool known = false;
-    Run({QStringLiteral("ファイル %1 の大きさの問い合わせ").arg(shown),
-         QStringLiteral("ファイル %1 の大きさを問い合わせられませんでした。").arg(shown)},
+    std::optional<bool> there;
+    Run({QStringLiteral("ファイル %1 の有無の問い合わせ").arg(shown),
+         QStringLiteral("ファイル %1 の有無を問い合わせられませんでした。").arg(shown)},
         [&] {
             TPocoSession &session = FImpl->Session();
             QString reply;
-            const bool binary = session.Command("TYPE", QStringLiteral("I"), reply) / 100 == 2;
-            known = session.Command("SIZE", name, reply) == 213;
+            const auto tells = [&there](int status) {
+                if (status / 100 == 2 || status == 550)
+                    there = status / 100 == 2;
+                return there.has_value();
+            };
+            if (!FImpl->MdtmUnknown) {
+                if (tells(session.Command("MDTM", name, reply)))
+                    return;
+                FImpl->MdtmUnknown = true;
+            }
+            // In text mode a 550 to SIZE may only mean "not in this mode".
+            if (session.Command("TYPE", QStringLiteral("I"), reply) / 100 != 2)
+                return;
+            tells(session.Command("SIZE", name, reply));
             // Pages go in text mode.
-            if (binary)
-                session.setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
+            session.setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
         });
-    return known;
+    return there;
+}
+
+std::optional<QByteArray> TFtpSession::ListName(const QString &name)
+{
+    CheckFileName(name);
+    const QString shown = FImpl->RemotePath(name);
+    std::optional<std::string> listing;
+    Run({QStringLiteral("ファイル %1 の一覧の取得").arg(shown),
+         QStringLiteral("ファイル %1 の一覧を取得できませんでした。").arg(shown)},
+        [&] {
+            FImpl->Session();
+            listing = ListingOfName(*FImpl, name);
+        });
+    if (!listing)
+        return std::nullopt;
+    return QByteArray::fromStdString(*listing);
 }
 
 QString TFtpSession::CurrentDir()

@@ -98,11 +98,15 @@ public:
     // The bare names of the current folder (NLST), for when the listing's
     // lines cannot be read. Raises EFtpReplyError when the server refuses.
     QStringList NameList();
-    // True when the server gives the size of name in the current folder
-    // (SIZE, asked in binary mode, as many servers refuse it in text mode):
-    // the file is there. False says nothing: servers refuse SIZE for missing
-    // files, for folders, or do not know the command.
-    bool HasSize(const QString &name);
+    // Whether name is a file of the current folder, asked by its name: MDTM,
+    // or SIZE (in binary mode, as many servers refuse it in text mode) on a
+    // server that does not know MDTM. A time or a size says it is there, a
+    // 550 that it is not (or is no file); none where the server answers
+    // neither way.
+    std::optional<bool> IsThere(const QString &name);
+    // The listing of name alone ("LIST -a name", else "LIST name"); none
+    // where the server refuses both.
+    std::optional<QByteArray> ListName(const QString &name);
     QString CurrentDir();
     void ChangeDir(const QString &path);
     void ChangeToParent();

@@ -24,6 +24,7 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         Ftp::TReplacedFile page;
         Ftp::TListedFile made;
         QStringList losing, untold;
+        const char *user = ""; // the FTP user's login name
     };
     const QString others = QStringLiteral("他のユーザー");
     const Case cases[] = {
@@ -50,6 +51,19 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         {"no one reads it", Page(0200, "root", "root"), {0600, "ftp", "ftp"}, {}, {}},
         {"another owner who reads it", Page(0600, "root", "root"), {0600, "ftp", "ftp"}, {"所有者（root）"}, {}},
         {"an owner the listing does not name", Page(0600, "", ""), {0600, "ftp", "ftp"}, {}, {"所有者"}},
+        {"neither owner named", Page(0400, "", ""), {0600, "", ""}, {}, {"所有者"}, "ftp"},
+        {"the user by the login name, the new file's owner not known",
+         Page(0440, "ftp", "www"),
+         {std::nullopt, "", ""},
+         {},
+         {"グループ www のユーザー"},
+         "ftp"},
+        {"another owner, whatever the login name",
+         Page(0600, "root", "root"),
+         {0600, "", ""},
+         {},
+         {"所有者（root）"},
+         "ftp"},
         {"a new file's owner not known", Page(0600, "root", "root"), {0600, "", ""}, {}, {"所有者（root）"}},
         {"a new file's mode not known",
          Page(0644, "root", "www"),
@@ -64,7 +78,7 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Ftp::TLostReaders lost = Ftp::LostReaders(c.page, c.made);
+        const Ftp::TLostReaders lost = Ftp::LostReaders(c.page, c.made, QLatin1String(c.user));
         EXPECT_EQ(lost.Losing, c.losing);
         EXPECT_EQ(lost.Untold, c.untold);
         EXPECT_EQ(lost.Any(), !c.losing.isEmpty() || !c.untold.isEmpty());

@@ -149,20 +149,57 @@ TEST_F(FtpSessionRealServer, NameListGivesTheBareNamesOfTheFolder)
     EXPECT_EQ(names, QStringList({"a.html", "b c.html", "sub"}));
 }
 
-// Asked in binary mode, which pyftpdlib requires; the session goes back to
-// text mode for its pages.
-TEST_F(FtpSessionRealServer, HasSizeKnowsFilesAndLeavesTheTransferInTextMode)
+TEST_F(FtpSessionRealServer, IsThereAsksByTheNameWithItsTime)
 {
     TFtpSession session(Log);
     session.Connect(ConfigFor(Server.Port(), true));
     session.ChangeDir(QStringLiteral("/www"));
-    EXPECT_TRUE(session.HasSize(QStringLiteral("a.html")));
-    EXPECT_FALSE(session.HasSize(QStringLiteral("missing.html")));
-    EXPECT_FALSE(session.HasSize(QStringLiteral("sub")));
-    const QStringList types = Server.Commands().filter(QRegularExpression(QStringLiteral("^TYPE ")));
-    ASSERT_FALSE(types.isEmpty());
-    EXPECT_EQ(types.last(), QStringLiteral("TYPE A"));
-    EXPECT_THROW(session.HasSize(QStringLiteral("a\r\nDELE a.html")), EArgumentException);
+    EXPECT_EQ(session.IsThere(QStringLiteral("a.html")), true);
+    EXPECT_EQ(session.IsThere(QStringLiteral("missing.html")), false);
+    EXPECT_EQ(session.IsThere(QStringLiteral("sub")), false);
+    EXPECT_EQ(Server.Commands().filter(QRegularExpression(QStringLiteral("^(MDTM|SIZE)"))),
+              QStringList({"MDTM a.html", "MDTM missing.html", "MDTM sub"}));
+    EXPECT_THROW(session.IsThere(QStringLiteral("a\r\nDELE a.html")), EArgumentException);
+}
+
+// A server without MDTM is asked SIZE, in binary mode (pyftpdlib refuses it
+// in text mode), and the session goes back to text mode for its pages; one
+// that answers neither says nothing either way.
+TEST_F(FtpSessionTest, IsThereFallsBackOnSizeAndSaysNothingWhereNeitherAnswers)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList refusals;
+        std::optional<bool> page, missing;
+        QStringList commands;
+    };
+    const Case cases[] = {
+        {"no MDTM",
+         {},
+         true,
+         false,
+         {"MDTM a.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "TYPE A"}},
+        {"neither",
+         {"SIZE=502 Not here."},
+         std::nullopt,
+         std::nullopt,
+         {"MDTM a.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "TYPE A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpCues cues;
+        cues.Refusals = c.refusals;
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(session.IsThere(QStringLiteral("a.html")), c.page);
+        EXPECT_EQ(session.IsThere(QStringLiteral("missing.html")), c.missing);
+        // After the login's own.
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(MDTM|SIZE|TYPE)"))).mid(2), c.commands);
+    }
 }
 
 TEST_F(FtpSessionRealServer, AStoreGoesToAHiddenNameThatIsRenamedOverThePage)
@@ -286,6 +323,8 @@ TEST_F(FtpSessionTest, ServersThatRefuseToRenameStillGetWholePages)
 // store over a file keeps its mode), as the log says once per connection.
 TEST_F(FtpSessionTest, ReplacedPagesKeepTheirModeOrGoDirectly)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives a page to another user; the other pages are root's");
     struct Case
     {
         const char *name;
@@ -428,7 +467,8 @@ TEST_F(FtpSessionTest, APageThatCanBeNeitherRenamedOverNorDeletedGoesDirectlyOnc
     const Case cases[] = {
         {"direct store taken", renameAndDelete, {}},
         {"direct store refused", renameAndDelete + QStringList{"STOR a.html=553 Could not create file."},
-         "ファイル /www/a.html を送信できませんでした。\n553 Could not create file."},
+         "ファイル /www/a.html を送信できませんでした。\n553 Could not create file.\n"
+         "置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込みを許可してください。"},
     };
     const QString tmpA = Temporary("a.html");
     const QString page = LocalFile(QStringLiteral("a.html"), "new a");
@@ -469,6 +509,8 @@ TEST_F(FtpSessionTest, APageThatCanBeNeitherRenamedOverNorDeletedGoesDirectlyOnc
 // alike.
 TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives pages to other users");
     struct TPage
     {
         unsigned mode;
@@ -512,6 +554,7 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
     const QStringList tryThrough644 = {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp};
     const QString refused = QStringLiteral("FTPサーバーが /www/a.html への直接の書き込みを受け付けず（553 Could not "
                                            "create file.）、一時ファイルを使って置き換えると");
+    const QString toWrite = QStringLiteral("置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込み");
     const Case cases[] = {
         {"another owner's page",
          quirks([](auto &q) { q.WritesAsUser = true; }),
@@ -536,7 +579,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {0444, 0, 0},
          false,
          {},
-         refused + "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"},
+         refused + "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。" +
+             toWrite + "か、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
         // The listing shows every file as ftp's, the new one too.
         {"group readers behind made-up owners",
          quirks([](auto &q) { q.FakeOwners = true; }),
@@ -576,7 +620,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {},
          refused +
              "グループ ftp のユーザーが読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html "
-             "は元のまま残しました。"},
+             "は元のまま残しました。" +
+             toWrite + "を許可してください。"},
         {"a link on a server that stores through none and gives no mode",
          quirks([](auto &q) {
              q.RefuseChmod = true;
@@ -605,7 +650,9 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {},
          QString(refused).replace("/www/a.html", "/www/a.real.html") +
              "他のユーザーとグループ nogroup のユーザーと所有者（nobody）が読めなくなるため、/www/a.html "
-             "は元のまま残しました。"},
+             "は元のまま残しました。" +
+             QString(toWrite).replace("/www/a.html", "/www/a.real.html") +
+             "か、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
         // The owner is the one a new file gets; the group is not.
         {"a page of another group",
          quirks([](auto &) {}),
@@ -721,6 +768,8 @@ TEST_F(FtpSessionTest, ASiteChmodRefusalCountsOnlyWhileTheTemporaryFileIsThere)
 // the failure names the page and gives the server's reply to the page.
 TEST_F(FtpSessionTest, APageTheServerTakesNeitherWayFailsNamingThePage)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives the page to another user");
     TestSupport::TFtpServerQuirks quirks;
     quirks.WritesAsUser = true;
     quirks.RefuseHiddenNames = true;
@@ -739,7 +788,9 @@ TEST_F(FtpSessionTest, APageTheServerTakesNeitherWayFailsNamingThePage)
         ADD_FAILURE() << "stored";
     } catch (const Ftp::EFtpReplyError &e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("ファイル /www/a.html を送信できませんでした。\n553 Could not create file."));
+                  QStringLiteral(
+                      "ファイル /www/a.html を送信できませんでした。\n553 Could not create file.\n"
+                      "置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込みを許可してください。"));
     }
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^STOR"))),
               QStringList({"STOR a.html", "STOR " + Temporary("a.html")}));
@@ -753,6 +804,8 @@ TEST_F(FtpSessionTest, APageTheServerTakesNeitherWayFailsNamingThePage)
 // would have lost it and what the server said to the direct store.
 TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives pages to other users and runs the FTP server as another user");
     const uid_t user = 65534;
     const gid_t users = 65534, web = 33; // nogroup, www-data
     struct Case
@@ -769,10 +822,14 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
         bool sameFile;             // the same inode afterwards
         QString logged;            // in what the log says of a.html
         bool modeLost;             // the log says the mode was not kept
+        void (*more)(TestSupport::TFtpServerQuirks &) = nullptr;
     };
     const QString refused = QStringLiteral("FTPサーバーが /www/a.html への直接の書き込みを受け付けず（550 Permission "
                                            "denied.）、一時ファイルを使って置き換えると");
-    const QString kept = QStringLiteral("ため、/www/a.html は元のまま残しました。");
+    const QString kept = QStringLiteral("ため、/www/a.html は元のまま残しました。置き換えるには、FTPサーバーでユーザー "
+                                        "tester に、/www/a.html への書き込み");
+    const QString orChmod = QStringLiteral("か、ファイルの属性の変更（SITE CHMOD）を許可してください。");
+    const QString allow = QStringLiteral("を許可してください。");
     const Case cases[] = {
         // Its owner may write it for the store: group, mode and inode stay.
         {"a read-only page of the user's that the web server's group reads",
@@ -796,7 +853,7 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          users,
          "nobody",
          "nogroup",
-         refused + "他のユーザーとグループ nogroup のユーザーが読めなくなる" + kept,
+         refused + "他のユーザーとグループ nogroup のユーザーが読めなくなる" + kept + orChmod,
          0444,
          true,
          {},
@@ -835,7 +892,7 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          web,
          "root",
          "www-data",
-         refused + "グループ www-data のユーザーと所有者（root）が読めなくなる" + kept,
+         refused + "グループ www-data のユーザーと所有者（root）が読めなくなる" + kept + allow,
          0640,
          true,
          {},
@@ -861,8 +918,53 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          0,
          "root",
          "root",
-         refused + "所有者（root）が読めなくなる" + kept,
+         refused + "所有者（root）が読めなくなる" + kept + allow,
          0600,
+         true,
+         {},
+         false},
+        // Behind a refused hidden name the page goes directly, and still gets
+        // its owner's write bit for the store.
+        {"a read-only page of the user's, hidden names refused",
+         false,
+         "077",
+         0444,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         {},
+         0444,
+         true,
+         "書き込みを許可して直接送信し、属性（444）を元に戻しました。",
+         false,
+         [](TestSupport::TFtpServerQuirks &q) { q.RefuseHiddenNames = true; }},
+        {"a page only the user reads, hidden names refused",
+         false,
+         "077",
+         0400,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         {},
+         0400,
+         true,
+         "書き込みを許可して直接送信し、属性（400）を元に戻しました。",
+         false,
+         [](TestSupport::TFtpServerQuirks &q) { q.RefuseHiddenNames = true; }},
+        // The owner the listing names is the login name: the user, who is
+        // never named as losing the page.
+        {"a read-only page of the user's by its login name, no SITE CHMOD, new files private",
+         true,
+         "077",
+         0440,
+         user,
+         web,
+         "tester",
+         "www-data",
+         refused + "グループ www-data のユーザーが読めなくなる" + kept + orChmod,
+         0440,
          true,
          {},
          false},
@@ -898,6 +1000,8 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
         quirks.AsUser = QStringLiteral("%1:%2").arg(user).arg(users);
         quirks.Umask = QLatin1String(c.umask);
         quirks.RefuseChmod = c.refuseChmod;
+        if (c.more)
+            c.more(quirks);
         TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         Logged.clear();
@@ -925,11 +1029,11 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
             EXPECT_EQ(after.st_gid, users);
         }
         EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
-        // The page's own mode changes only where it is replaced in place; what
-        // a new file gets is asked once.
+        // The page's own mode changes (and changes back) only where it is
+        // replaced in place; what a new file gets is asked once.
         const QStringList commands = server.Commands();
-        EXPECT_EQ(commands.filter(QRegularExpression(QStringLiteral("^SITE CHMOD \\d+ a.html$"))).size(),
-                  c.sameFile && c.error.isEmpty() ? 2 : 0);
+        EXPECT_EQ(commands.filter(QRegularExpression(QStringLiteral("^SITE CHMOD \\d+ a.html$"))).size() == 2,
+                  c.sameFile && c.error.isEmpty());
         EXPECT_LE(commands.filter(QRegularExpression(QStringLiteral("^LIST -a \\."))).size(), 1);
         const QString said = Logged.filter(QStringLiteral("/www/a.html")).join(u'\n');
         if (!c.logged.isEmpty()) {
@@ -950,8 +1054,10 @@ TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
         TScriptedFtpCues cues;
         QByteArray content; // a.html afterwards
         unsigned mode;
-        QString error; // the failure's second line
+        QString error;    // the failure's second line
+        QStringList sent; // none: the store made writable and the mode given back
     };
+    const QString tmp = Temporary("a.html");
     const auto cue = [](auto set) {
         TScriptedFtpCues cues;
         cues.RefusalsOnce = {"STOR a.html=550 Permission denied."};
@@ -959,11 +1065,26 @@ TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
         return cues;
     };
     const Case cases[] = {
-        {"cut", cue([](TScriptedFtpCues &c) { c.Store = "drop:3"; }), "new", 0440, {}},
+        {"cut", cue([](TScriptedFtpCues &c) { c.Store = "drop:3"; }), "new", 0440, {}, {}},
         {"its mode not given back",
-         cue([](TScriptedFtpCues &c) { c.Refusals = {"SITE CHMOD 440 a.html=550 Not now."}; }), "new a", 0640,
+         cue([](TScriptedFtpCues &c) { c.Refusals = {"SITE CHMOD 440 a.html=550 Not now."}; }),
+         "new a",
+         0640,
          "/www/a.html に書き込むために与えた所有者の書き込みの許可を、FTPサーバーが元の属性（440）に戻しません"
-         "でした（550 Not now.）。"},
+         "でした（550 Not now.）。",
+         {}},
+        // The server takes the bit but still refuses the page, and no hidden
+        // name: the page stays as it was.
+        {"still refused",
+         cue([&tmp](TScriptedFtpCues &c) {
+             c.Refusals = {"STOR a.html=550 Permission denied.", "STOR " + tmp + "=553 Prohibited file name."};
+         }),
+         "old a",
+         0440,
+         "550 Permission denied.\n置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込みを許可して"
+         "ください。",
+         {"STOR a.html", "SITE CHMOD 640 a.html", "STOR a.html", "SITE CHMOD 440 a.html", "STOR " + tmp,
+          "DELE " + tmp}},
     };
     const QString page = Root.filePath(QStringLiteral("www/a.html"));
     const QString local = LocalFile(QStringLiteral("a.html"), "new a");
@@ -971,6 +1092,7 @@ TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
     listed.Mode = 0440;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(page); // left read-only by the case before
         WriteFileBytes(page, "old a");
         ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0440), 0);
         TScriptedFtpServer server(Root.path(), User, Password, c.cues);
@@ -986,17 +1108,103 @@ TEST_F(FtpSessionTest, AReadOnlyPageMadeWritableGetsItsModeBack)
                 EXPECT_EQ(e.Message(), "ファイル /www/a.html を送信できませんでした。\n" + c.error);
             }
         }
+        const QStringList made = {"STOR a.html", "SITE CHMOD 640 a.html", "STOR a.html", "SITE CHMOD 440 a.html"};
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
-                  QStringList({"STOR a.html", "SITE CHMOD 640 a.html", "STOR a.html", "SITE CHMOD 440 a.html"}));
+                  c.sent.isEmpty() ? made : c.sent);
         EXPECT_EQ(FileBytesOrMissing(page), c.content);
         EXPECT_EQ(ModeOf(page), c.mode);
     }
+}
+
+// What a new file got is read for each page whose mode the server would not
+// give: the folder's owners learnt from the first tell nothing of the
+// second's mode.
+TEST_F(FtpSessionTest, EachPageIsJudgedByWhatItsOwnNewFileGot)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives pages to another user and runs the FTP server as another user");
+    for (const QString &path : {Root.path(), Www(), Root.filePath(QStringLiteral("www/sub"))})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const QStringList pages = {QStringLiteral("a.html"), QStringLiteral("b.html")};
+    for (const QString &name : pages) {
+        WriteFileBytes(Www() + u'/' + name, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(Www() + u'/' + name).constData(), 0644), 0);
+    }
+    TestSupport::TFtpServerQuirks quirks;
+    quirks.AsUser = QStringLiteral("65534:65534");
+    quirks.Umask = QStringLiteral("022");
+    quirks.RefuseChmod = true;
+    TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0644;
+    listed.Owner = listed.Group = QStringLiteral("root");
+    for (const QString &name : pages) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(StoreFailure(session, LocalFile(name, "new"), name, listed), QString());
+        EXPECT_EQ(FileBytesOrMissing(Www() + u'/' + name), "new");
+        EXPECT_EQ(ModeOf(Www() + u'/' + name), 0644u);
+    }
+}
+
+// What a new file gets is learnt for each folder: one whose new files take
+// its group (set-group-id) is not judged by another's.
+TEST_F(FtpSessionTest, TheOwnersOfNewFilesAreLearntForEachFolder)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot(
+            "gives a folder to another group and runs the FTP server as another user");
+    const gid_t web = 33; // www-data
+    const QString sub = Root.filePath(QStringLiteral("www/sub"));
+    for (const QString &path : {Root.path(), Www(), sub})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(sub).constData(), 65534, web), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sub).constData(), 02775), 0);
+    const QString a = Www() + QStringLiteral("/a.html"), b = sub + QStringLiteral("/b.html");
+    WriteFileBytes(b, "old b");
+    for (const QString &page : {a, b}) {
+        ASSERT_EQ(::chown(QFile::encodeName(page).constData(), 65534, page == a ? 65534 : web), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0644), 0);
+    }
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(b).constData(), &before), 0);
+    TestSupport::TFtpServerQuirks quirks;
+    quirks.AsUser = QStringLiteral("65534:65534");
+    quirks.Umask = QStringLiteral("022");
+    TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0644;
+    listed.Owner = QStringLiteral("nobody");
+    listed.Group = QStringLiteral("nogroup");
+    session.ChangeDir(QStringLiteral("/www"));
+    session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
+    listed.Group = QStringLiteral("www-data");
+    session.ChangeDir(QStringLiteral("/www/sub"));
+    session.StoreFile(LocalFile(QStringLiteral("b.html"), "new b"), QStringLiteral("b.html"), listed);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(b).constData(), &after), 0);
+    EXPECT_EQ(FileBytesOrMissing(b), "new b");
+    EXPECT_NE(after.st_ino, before.st_ino); // replaced whole, through the hidden name
+    EXPECT_EQ(after.st_gid, web);
+    EXPECT_TRUE(Logged.filter(QStringLiteral("異なる")).isEmpty()) << Logged.join(u'\n').toStdString();
 }
 
 // Every reason for a direct store is said once per connection, the first
 // time a page goes directly for it, whatever was said before.
 TEST_F(FtpSessionTest, EachReasonForDirectStoresIsSaidOnce)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives pages to other users");
     TestSupport::TFtpServerQuirks quirks;
     quirks.Umask = QStringLiteral("077");
     TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
@@ -1045,6 +1253,8 @@ TEST_F(FtpSessionTest, EachReasonForDirectStoresIsSaidOnce)
 // link first; else the link stays and the store fails saying why.
 TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("the pages are root's, as the FTP server's new files must be");
     struct Case
     {
         const char *name;
@@ -1083,7 +1293,9 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
          0644,
          {"STOR " + tmp, "SITE CHMOD 644 " + tmp, "DELE " + tmp, "STOR " + tmp, "DELE " + tmp},
          {},
-         why + "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"},
+         why +
+             "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"
+             "置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
         {"no hidden names",
          quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
          0644,
@@ -1190,6 +1402,8 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
 // file that might not serve its readers.
 TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforehand)
 {
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("the pages are root's, as the FTP server's new files must be");
     TestSupport::TFtpServerQuirks quirks;
     quirks.Umask = QStringLiteral("022");
     quirks.RefuseHiddenNames = true;
@@ -1213,10 +1427,11 @@ TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforeh
         session.StoreFile(LocalFile(QStringLiteral("d.html"), "new d"), QStringLiteral("d.html"), listed);
         ADD_FAILURE() << "stored";
     } catch (const Ftp::EFtpReplyError &e) {
-        EXPECT_TRUE(
-            e.Message().endsWith(QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると他のユーザーと"
-                                                "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧"
-                                                "から確かめられないため、/www/d.html は元のまま残しました。")))
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(
+            "一時ファイルも使えません。リンクを削除して置き換えると他のユーザーと"
+            "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧"
+            "から確かめられないため、/www/d.html は元のまま残しました。置き換えるには、FTPサーバーでユーザー tester "
+            "に、ファイルの属性の変更（SITE CHMOD）を許可してください。")))
             << e.Message().toStdString();
     }
     EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
@@ -1247,11 +1462,13 @@ TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
         session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
         ADD_FAILURE() << "stored";
     } catch (const Ftp::EFtpReplyError &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("ファイル /www/a.html を送信できませんでした。\n/www/a.html はアップロードする"
-                                 "別のページ /www/b.html へのシンボリックリンクのため直接は送信できず、"
-                                 "一時ファイルからの置き換えもリンクの削除（550 Permission denied.）も"
-                                 "できないため、/www/a.html は元のまま残しました。"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("ファイル /www/a.html を送信できませんでした。\n/www/a.html はアップロードする"
+                           "別のページ /www/b.html へのシンボリックリンクのため直接は送信できず、"
+                           "一時ファイルからの置き換えもリンクの削除（550 Permission denied.）も"
+                           "できないため、/www/a.html は元のまま残しました。置き換えるには、FTPサーバーでユーザー "
+                           "tester に、ドットで始まる名前のファイルの作成を許可してください。"));
     }
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
               QStringList({"STOR " + tmp, "DELE a.html"}));
