@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -779,7 +780,10 @@ std::optional<bool> TFtpSession::IsThere(const QString &name)
                     there = status / 100 == 2;
                 return there.has_value();
             };
-            if (!FImpl->MdtmUnknown) {
+            // "MDTM 20240101000000 name" sets the time of name on vsftpd and
+            // others: a name of that form is only asked SIZE.
+            static const QRegularExpression setsTime(QStringLiteral("^\\d{14} "));
+            if (!FImpl->MdtmUnknown && !setsTime.match(name).hasMatch()) {
                 if (tells(session.Command("MDTM", name, reply)))
                     return;
                 FImpl->MdtmUnknown = true;

@@ -149,7 +149,7 @@ TEST_F(FtpSessionRealServer, NameListGivesTheBareNamesOfTheFolder)
     EXPECT_EQ(names, QStringList({"a.html", "b c.html", "sub"}));
 }
 
-TEST_F(FtpSessionRealServer, IsThereAsksByTheNameWithItsTime)
+TEST_F(FtpSessionRealServer, IsThereAsksByTheNameWithItsTimeOrSize)
 {
     TFtpSession session(Log);
     session.Connect(ConfigFor(Server.Port(), true));
@@ -157,8 +157,12 @@ TEST_F(FtpSessionRealServer, IsThereAsksByTheNameWithItsTime)
     EXPECT_EQ(session.IsThere(QStringLiteral("a.html")), true);
     EXPECT_EQ(session.IsThere(QStringLiteral("missing.html")), false);
     EXPECT_EQ(session.IsThere(QStringLiteral("sub")), false);
+    // A name that would make MDTM set a time (vsftpd) is asked its size.
+    const QString timed = QStringLiteral("20240101000000 a.html");
+    WriteFileBytes(Root.filePath(QStringLiteral("www/") + timed), "t");
+    EXPECT_EQ(session.IsThere(timed), true);
     EXPECT_EQ(Server.Commands().filter(QRegularExpression(QStringLiteral("^(MDTM|SIZE)"))),
-              QStringList({"MDTM a.html", "MDTM missing.html", "MDTM sub"}));
+              QStringList({"MDTM a.html", "MDTM missing.html", "MDTM sub", "SIZE " + timed}));
     EXPECT_THROW(session.IsThere(QStringLiteral("a\r\nDELE a.html")), EArgumentException);
 }
 
