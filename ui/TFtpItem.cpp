@@ -210,16 +210,19 @@ void TFtpFileIndex::Add(const TFtpItem &item)
 
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages)
 {
+    const auto fileOf = [&files](const QString &file) {
+        const TFtpItem *listed = files.Find(file);
+        return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
+    };
     const TFtpItem *listed = files.Find(name);
     if (!listed || !listed->Attributes.startsWith(u'l'))
-        return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
+        return fileOf(name);
     const QString &to = listed->LinkTarget;
     // Another page of the upload is never written by this page's name,
     // however the link names it.
     const QString last = to.mid(to.lastIndexOf(u'/') + 1);
     if (pages.contains(last)) {
-        const TFtpItem *page = files.Find(last);
-        Ftp::TReplacedFile replaced = page ? ReplacedFileOf(*page) : Ftp::TReplacedFile();
+        Ftp::TReplacedFile replaced = fileOf(last);
         replaced.LinkedPage = last;
         return replaced;
     }
@@ -227,8 +230,7 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &nam
     // elsewhere, passes nothing on.
     if (to.contains(u'/') || !Ftp::IsSafeFtpName(to))
         return {};
-    const TFtpItem *target = files.Find(to);
-    Ftp::TReplacedFile replaced = target ? ReplacedFileOf(*target) : Ftp::TReplacedFile();
+    Ftp::TReplacedFile replaced = fileOf(to);
     if (replaced.Mode)
         replaced.LinkTarget = to;
     return replaced;

@@ -278,7 +278,7 @@ private:
     {
         const TOwners owners = NewFileOwners();
         const TLostReaders expected =
-            LostReaders(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group}, UserName());
+            Lost(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
         if (expected.Any())
             throw EFtpReplaceError(
                 after.Why + QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると") +
@@ -295,7 +295,7 @@ private:
         const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
         if (replaced.Mode && !modeGiven)
             ModeRefused = true;
-        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven), UserName());
+        const TLostReaders lost = Lost(replaced, WhatWasMade(remoteName, replaced, modeGiven));
         if (!lost.Losing.isEmpty())
             throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読めなく"
                                                               "なりました。")
@@ -435,7 +435,7 @@ private:
     bool NewFileWouldServe(const TReplacedFile &replaced, std::optional<unsigned> mode) const
     {
         const TOwners owners = NewFileOwners();
-        return !LostReaders(replaced, {mode, owners.Owner, owners.Group}, UserName()).Any();
+        return !Lost(replaced, {mode, owners.Owner, owners.Group}).Any();
     }
 
     TDirect NoRename(const QString &shown)
@@ -516,7 +516,7 @@ private:
     void KeepReaders(const QString &made, const TReplacedFile &replaced, bool modeGiven, const TAfterDirect &after,
                      const QString &shown)
     {
-        const TLostReaders lost = LostReaders(replaced, WhatWasMade(made, replaced, modeGiven), UserName());
+        const TLostReaders lost = Lost(replaced, WhatWasMade(made, replaced, modeGiven));
         if (lost.Any())
             throw EFtpReplaceError(
                 after.Why + QStringLiteral("一時ファイルを使って置き換えると") + LostReadersText(lost) +
@@ -743,6 +743,10 @@ private:
     QString Folder() const { return FCommands.Folder(); }
     QString RemotePath(const QString &name) const { return FCommands.RemotePath(name); }
     QString UserName() const { return FCommands.UserName(); }
+    TLostReaders Lost(const TReplacedFile &page, const TListedFile &made) const
+    {
+        return LostReaders(page, made, UserName());
+    }
 
     IFtpCommands &FCommands;
 };

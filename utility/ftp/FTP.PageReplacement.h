@@ -67,7 +67,7 @@ struct TLostReaders
     QStringList Untold; // the listing cannot tell whether they would
     bool Any() const { return !Losing.isEmpty() || !Untold.isEmpty(); }
 };
-TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user = {});
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user);
 
 // A page the replacement leaves as it is, or cannot replace as it must; the
 // message says why. The session puts the sentence of its step before it.
