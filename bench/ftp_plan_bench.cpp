@@ -56,7 +56,7 @@ qsizetype Match(const std::vector<TFtpItem> &items, const QSet<QString> &pages)
     qsizetype found = 0;
     for (const QString &page : pages) {
         found += files.Find(page) != nullptr;
-        found += ReplacedFileIn(files, page, pages).Mode.has_value();
+        found += ReplacedFileIn(files, QStringLiteral("/www"), page, pages).Mode.has_value();
     }
     return found + TemporaryLeftovers(items, pages).size();
 }

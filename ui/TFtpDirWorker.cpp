@@ -7,6 +7,7 @@
 #include "utility/ftp/FTP.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -33,6 +34,12 @@ QString UnattendedOverwriteText(const QString &remoteDir, const QString &name, b
                           "する。」のチェックを外してください。");
 }
 
+// The remote path of a planned file.
+QString RemotePathOf(const TFtpUploadFile &file)
+{
+    return file.RemoteDir.endsWith(u'/') ? file.RemoteDir + file.RemoteName : file.RemoteDir + u'/' + file.RemoteName;
+}
+
 } // namespace
 
 struct TFtpDirWorker::TPlannedUpload
@@ -40,6 +47,16 @@ struct TFtpDirWorker::TPlannedUpload
     TFtpUploadFile File;
     Ftp::TReplacedFile Replaced;
 };
+
+QString TFtpDirWorker::UnsentText(const std::vector<TPlannedUpload> &plan, std::size_t sent)
+{
+    return QStringLiteral("アップロードする %1 件のファイルのうち %2 件を送信し、残りの %3 件（%4 から）は送信して"
+                          "いません。")
+        .arg(plan.size())
+        .arg(sent)
+        .arg(plan.size() - sent)
+        .arg(RemotePathOf(plan[sent].File));
+}
 
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
     : FView(&view), FSession(std::make_unique<Ftp::TFtpSession>(
@@ -261,16 +278,23 @@ TFtpDirWorker::TListing TFtpDirWorker::RefreshList()
 
 bool TFtpDirWorker::Upload(const TFtpUploadJob &job, bool askOverwrite)
 {
+    std::vector<TPlannedUpload> plan;
+    std::optional<std::size_t> sent; // set once sending begins
     try {
-        std::vector<TPlannedUpload> plan;
         if (!PlanUploads(job, askOverwrite, plan))
             return false;
-        SendUploads(plan);
+        sent = 0;
+        SendUploads(plan, *sent);
         return true;
     } catch (const Ftp::EFtpInterrupted &) {
         throw;
     } catch (...) {
-        const QString message = UploadErrorText + ErrorText();
+        QString message = UploadErrorText + ErrorText();
+        if (sent && *sent < plan.size()) {
+            const QString unsent = UnsentText(plan, *sent);
+            Tell([&unsent](IFtpDirView &view) { view.AddLog(unsent); });
+            message += u'\n' + unsent;
+        }
         Tell([&message](IFtpDirView &view) { view.ReportError(message); });
     }
     return false;
@@ -316,13 +340,16 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // elsewhere once the session has moved on.
         plan.push_back({{dir.Path, file.LocalFile, name}, {}});
         planned.push_back(&dir);
+        if (presence != TPresence::Absent)
+            ListLinkedNames(dir, name, current);
     }
     // The page each replaces passes on its mode, also when nobody was asked;
     // whether it links to another page is known once every page is planned.
     const std::map<QString, QSet<QString>> pages = PagesByFolder(plan);
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const TFtpUploadFile &upload = plan[i].File;
-        plan[i].Replaced = ReplacedFileIn(planned[i]->Files, upload.RemoteName, pages.at(upload.RemoteDir));
+        plan[i].Replaced =
+            ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
     }
     return true;
 }
@@ -332,19 +359,30 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
 {
     if (dir.Files.Find(name))
         return TPresence::Present;
+    // A listing cut short shows files: one that shows none is whole.
+    if (dir.Whole && dir.Files.IsEmpty())
+        return TPresence::Absent;
     // A listing may have been cut short without a word (pure-ftpd's stops
     // at 10,000 entries): the page is asked for by its name.
-    if (current != dir.Path) {
-        FSession->ChangeDir(dir.Path);
-        current = dir.Path;
-    }
-    const std::optional<bool> there = FSession->IsThere(name);
+    GoToFolder(dir, current);
+    const std::optional<bool> there = FSession->IsThere(name, dir.Files.AnyPlainFile());
     if (there == true) {
-        AddUnlisted(dir, name);
+        SayListingCut(dir, name);
+        ListByName(dir, name);
+        return TPresence::Present;
+    }
+    if (there == false && !askOverwrite)
+        return TPresence::Absent;
+    // Before a page is called absent where the user is asked, or where the
+    // server's answer told nothing: its own listing, which also shows a
+    // link the server cannot follow (it answers 550 to MDTM).
+    const std::optional<bool> listed = ListByName(dir, name);
+    if (listed == true) {
+        SayListingCut(dir, name);
         return TPresence::Present;
     }
     // Only the question matters of what follows.
-    if (!askOverwrite || (there == false && dir.Whole))
+    if (there == false || !askOverwrite || (listed == false && dir.Whole))
         return TPresence::Absent;
     // A line that could not be read may name the file, and a server that
     // answers neither way leaves the bare names.
@@ -362,23 +400,57 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
     return dir.Names.contains(name) ? TPresence::Present : TPresence::Absent;
 }
 
-void TFtpDirWorker::AddUnlisted(TUploadDir &dir, const QString &name)
+void TFtpDirWorker::GoToFolder(const TUploadDir &dir, QString &current)
 {
-    if (dir.Whole && !dir.CutSaid) {
-        dir.CutSaid = true;
-        Tell([&dir, &name](IFtpDirView &view) {
-            view.AddLog(QStringLiteral("フォルダー %1 の一覧に %2 が含まれていませんでしたが、FTPサーバーにはあります。"
-                                       "一覧が途中で切れている可能性があるため、一覧にないファイルは名前で確かめます。")
-                            .arg(dir.Path, name));
-        });
+    if (current != dir.Path) {
+        FSession->ChangeDir(dir.Path);
+        current = dir.Path;
     }
-    // Its own listing gives its mode and owners, as for a listed page.
+}
+
+void TFtpDirWorker::SayListingCut(TUploadDir &dir, const QString &name)
+{
+    if (!dir.Whole || dir.CutSaid)
+        return;
+    dir.CutSaid = true;
+    Tell([&dir, &name](IFtpDirView &view) {
+        view.AddLog(QStringLiteral("フォルダー %1 の一覧に %2 が含まれていませんでしたが、FTPサーバーにはあります。"
+                                   "一覧が途中で切れている可能性があるため、一覧にないファイルは名前で確かめます。")
+                        .arg(dir.Path, name));
+    });
+}
+
+std::optional<bool> TFtpDirWorker::ListByName(TUploadDir &dir, const QString &name)
+{
+    // Asked once: a page and a link may both lead to one name.
+    if (dir.ListedByName.contains(name))
+        return dir.Files.Find(name) != nullptr;
+    dir.ListedByName.insert(name);
     const std::optional<QByteArray> listing = FSession->ListName(name);
     if (!listing)
-        return;
-    for (const TFtpItem &item : ToFtpItems(ParseFtpListing(*listing).Entries))
-        if (item.Name == name)
+        return std::nullopt;
+    // Only the entry of that name: a folder of that name lists its files.
+    bool shown = false;
+    for (const TFtpItem &item : ToFtpItems(ParseFtpListing(*listing).Entries)) {
+        if (item.Name == name && !item.IsDirectory) {
             dir.Files.Add(item);
+            shown = true;
+        }
+    }
+    return shown;
+}
+
+void TFtpDirWorker::ListLinkedNames(TUploadDir &dir, const QString &name, QString &current)
+{
+    // Each round lists one name more, or ends.
+    for (;;) {
+        const QString unknown = FollowLinks(dir.Files, dir.Path, name).Unknown;
+        if (unknown.isEmpty() || dir.ListedByName.contains(unknown) || !Ftp::IsSafeFtpName(unknown))
+            return;
+        GoToFolder(dir, current);
+        if (ListByName(dir, unknown) == true)
+            SayListingCut(dir, unknown);
+    }
 }
 
 std::map<QString, QSet<QString>> TFtpDirWorker::PagesByFolder(const std::vector<TPlannedUpload> &plan)
@@ -389,7 +461,7 @@ std::map<QString, QSet<QString>> TFtpDirWorker::PagesByFolder(const std::vector<
     return pages;
 }
 
-void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
+void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan, std::size_t &sent)
 {
     const std::map<QString, QSet<QString>> namesByDir = PagesByFolder(plan);
     QString current;
@@ -403,6 +475,7 @@ void TFtpDirWorker::SendUploads(const std::vector<TPlannedUpload> &plan)
         if (cleared.insert(current).second)
             RemoveLeftovers(namesByDir.at(current));
         FSession->StoreFile(upload.LocalFile, upload.RemoteName, planned.Replaced);
+        ++sent;
         Tell([&upload](IFtpDirView &view) {
             view.AddLog(upload.RemoteName + QStringLiteral("をアップロードしました。"));
         });

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ftp {
@@ -140,7 +141,8 @@ private:
         bool NamesAsked = false;
         bool NamesRefused = false;
         QSet<QString> Names;
-        bool CutSaid = false; // the log has said that the listing looked cut
+        bool CutSaid = false;       // the log has said that the listing looked cut
+        QSet<QString> ListedByName; // names whose own listing was asked for
     };
     struct TPlannedUpload; // a file to send and what it replaces
     enum class TPresence
@@ -163,12 +165,24 @@ private:
     bool PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std::vector<TPlannedUpload> &plan);
     // Whether the page is there, and what it replaces: a page the listing
     // did not show is asked for by its name and, where there, listed alone
-    // into dir.Files. Past that, only where askOverwrite: whether the bare
-    // names show it. current: the folder the session is in; updated when
-    // this changes it.
+    // into dir.Files; so is one that the server calls missing where the
+    // user is asked, or one it says nothing of. Past that, only where
+    // askOverwrite: whether the bare names show it. current: the folder the
+    // session is in; updated when this changes it.
     TPresence FindOnServer(TUploadDir &dir, const QString &name, QString &current, bool askOverwrite);
-    void AddUnlisted(TUploadDir &dir, const QString &name);
-    void SendUploads(const std::vector<TPlannedUpload> &plan);
+    void GoToFolder(const TUploadDir &dir, QString &current);
+    // Says once per folder that a whole listing did not show a file.
+    void SayListingCut(TUploadDir &dir, const QString &name);
+    // Adds the entry of name from its own listing to dir.Files: whether it
+    // showed one; none where the server refused the listing.
+    std::optional<bool> ListByName(TUploadDir &dir, const QString &name);
+    // Where a page is a link into its folder: lists by their names the files
+    // its links lead to that the listing did not show.
+    void ListLinkedNames(TUploadDir &dir, const QString &name, QString &current);
+    // sent: counts the files stored.
+    void SendUploads(const std::vector<TPlannedUpload> &plan, std::size_t &sent);
+    // What a failure that ends the upload after sent files leaves unsent.
+    static QString UnsentText(const std::vector<TPlannedUpload> &plan, std::size_t sent);
     // The names of the planned pages, by the folder they go to.
     static std::map<QString, QSet<QString>> PagesByFolder(const std::vector<TPlannedUpload> &plan);
     // Deletes the temporary files that earlier stores of names (the pages

@@ -30,34 +30,35 @@ bool ParseUnixLine(const QString &line, const QDate &today, TFtpListEntry &entry
 {
     // mode, links, owner, [group], size, month, day, time or year, name
     static const QRegularExpression unix(QStringLiteral(
-        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}):(\d{2})\s(.+)$|)"
-        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+\d+\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4})\s(.+)$)"));
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+(\d+)\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}):(\d{2})\s(.+)$|)"
+        R"(^([-dlbcps][-rwxsStTlL]{9}\S*)\s+(\d+)\s+(\S+)\s+(?:(\S+)\s+)?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{4})\s(.+)$)"));
     const QRegularExpressionMatch m = unix.match(line);
     if (!m.hasMatch())
         return false;
     const bool withTime = m.capturedLength(1) > 0;
-    const int base = withTime ? 0 : 9;
+    const int base = withTime ? 0 : 10;
     const QString mode = m.captured(base + 1);
-    const int month = MonthNumber(m.captured(base + 5));
+    const int month = MonthNumber(m.captured(base + 6));
     if (month == 0)
         return false;
-    const int day = m.captured(base + 6).toInt();
-    QString name = m.captured(withTime ? 9 : 17);
+    const int day = m.captured(base + 7).toInt();
+    QString name = m.captured(withTime ? 10 : 19);
     if (withTime) {
         int year = today.year();
         const QDate candidate(year, month, std::min(day, 28));
         if (candidate > today.addDays(1))
             --year;
-        entry.ModifiedDate = SafeDate(year, month, day, m.captured(7).toInt(), m.captured(8).toInt());
+        entry.ModifiedDate = SafeDate(year, month, day, m.captured(8).toInt(), m.captured(9).toInt());
     } else {
-        entry.ModifiedDate = SafeDate(m.captured(16).toInt(), month, day, 0, 0);
+        entry.ModifiedDate = SafeDate(m.captured(18).toInt(), month, day, 0, 0);
     }
-    entry.Size = m.captured(base + 4).toLongLong();
+    entry.Links = m.captured(base + 2).toInt();
+    entry.Size = m.captured(base + 5).toLongLong();
     entry.PermissionDisplay = mode;
     // Both, or neither: a line without the group column says nothing of it.
-    if (m.capturedLength(base + 3) > 0) {
-        entry.Owner = m.captured(base + 2);
-        entry.Group = m.captured(base + 3);
+    if (m.capturedLength(base + 4) > 0) {
+        entry.Owner = m.captured(base + 3);
+        entry.Group = m.captured(base + 4);
     }
     switch (mode.at(0).unicode()) {
     case 'd':
@@ -140,6 +141,7 @@ std::vector<TFtpItem> ToFtpItems(const std::vector<TFtpListEntry> &listing)
         item.Owner = entry.Owner;
         item.Group = entry.Group;
         item.LinkTarget = entry.LinkTarget;
+        item.Links = entry.Links;
     }
     return items;
 }
@@ -184,16 +186,56 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
     replaced.Owner = item.Owner;
     replaced.Group = item.Group;
     replaced.Mode = Ftp::ModeOfLetters(QStringView(text).mid(1, 9));
+    replaced.Links = item.Links;
     return replaced;
 }
+
+namespace {
+
+bool IsLink(const TFtpItem &item)
+{
+    return item.Attributes.startsWith(u'l');
+}
+
+// A file that is neither a folder nor a link: a Unix line's "-", or a line
+// of another form that names no kind.
+bool IsPlainFile(const TFtpItem &item)
+{
+    return !item.IsDirectory && !IsLink(item) && (item.Attributes.isEmpty() || item.Attributes.startsWith(u'-'));
+}
+
+// The parts of path after "." and ".." are taken as a server takes them
+// (".." of the root is the root).
+QStringList PathParts(const QString &path)
+{
+    QStringList parts;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (part != u".") {
+            parts << part;
+        }
+    }
+    return parts;
+}
+
+// As many links as the system follows in one path before it gives up.
+constexpr int MaxLinkHops = 40;
+
+} // namespace
 
 TFtpFileIndex::TFtpFileIndex(const std::vector<TFtpItem> &items)
 {
     FFiles.reserve(static_cast<qsizetype>(items.size()));
     // Backwards, so that the first of one name is the one kept.
-    for (auto item = items.rbegin(); item != items.rend(); ++item)
-        if (!item->IsDirectory)
-            FFiles.insert(item->Name, *item);
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (item->IsDirectory)
+            continue;
+        FFiles.insert(item->Name, *item);
+        if (IsPlainFile(*item))
+            FPlainFile = item->Name;
+    }
 }
 
 const TFtpItem *TFtpFileIndex::Find(const QString &name) const
@@ -208,31 +250,71 @@ void TFtpFileIndex::Add(const TFtpItem &item)
         FFiles.insert(item.Name, item);
 }
 
-Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages)
+QString LinkedNameInFolder(const QString &folder, const QString &target)
 {
-    const auto fileOf = [&files](const QString &file) {
-        const TFtpItem *listed = files.Find(file);
-        return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
-    };
-    const TFtpItem *listed = files.Find(name);
-    if (!listed || !listed->Attributes.startsWith(u'l'))
-        return fileOf(name);
-    const QString &to = listed->LinkTarget;
-    // Another page of the upload is never written by this page's name,
-    // however the link names it.
-    const QString last = to.mid(to.lastIndexOf(u'/') + 1);
-    if (pages.contains(last)) {
-        Ftp::TReplacedFile replaced = fileOf(last);
-        replaced.LinkedPage = last;
-        return replaced;
-    }
-    // Only a plain file of this folder gives a mode: a link to a link, or
-    // elsewhere, passes nothing on.
-    if (to.contains(u'/') || !Ftp::IsSafeFtpName(to))
+    if (target.isEmpty() || target.endsWith(u'/'))
         return {};
-    Ftp::TReplacedFile replaced = fileOf(to);
-    if (replaced.Mode)
-        replaced.LinkTarget = to;
+    const QStringList home = PathParts(folder);
+    const bool absolute = target.startsWith(u'/');
+    // A folder not known by its path: only a target that stays where it is.
+    if (!folder.startsWith(u'/') && (absolute || target.split(u'/').contains(QStringLiteral(".."))))
+        return {};
+    QStringList parts = PathParts(absolute ? target : folder + u'/' + target);
+    if (parts.isEmpty())
+        return {};
+    const QString name = parts.takeLast();
+    const bool here =
+        absolute ? parts.size() >= home.size() && parts.mid(parts.size() - home.size()) == home : parts == home;
+    return here ? name : QString();
+}
+
+TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name)
+{
+    TLinkChain chain;
+    QSet<QString> passed{name};
+    QString at = name;
+    for (int hop = 0; hop <= MaxLinkHops; ++hop) {
+        const TFtpItem *item = files.Find(at);
+        if (!item) {
+            if (hop > 0)
+                chain.Unknown = at;
+            return chain;
+        }
+        if (!IsLink(*item)) {
+            chain.Ends = hop > 0;
+            return chain;
+        }
+        const QString next = LinkedNameInFolder(folder, item->LinkTarget);
+        if (next.isEmpty() || passed.contains(next) || hop == MaxLinkHops)
+            return chain;
+        passed.insert(next);
+        chain.Names << next;
+        at = next;
+    }
+    return chain;
+}
+
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &folder, const QString &name,
+                                  const QSet<QString> &pages)
+{
+    const TFtpItem *listed = files.Find(name);
+    if (!listed || !IsLink(*listed))
+        return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
+    const TLinkChain chain = FollowLinks(files, folder, name);
+    Ftp::TReplacedFile replaced;
+    if (chain.Ends)
+        replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
+    // Another page of the upload is never written by this page's name,
+    // however many links lead to it.
+    for (const QString &passed : chain.Names) {
+        if (pages.contains(passed)) {
+            replaced.LinkedPage = passed;
+            return replaced;
+        }
+    }
+    if (!chain.Ends || !replaced.Mode || !Ftp::IsSafeFtpName(chain.Names.last()))
+        return {};
+    replaced.LinkTarget = chain.Names.last();
     return replaced;
 }
 

@@ -33,6 +33,7 @@ struct TFtpListEntry
     QString Owner; // both as a Unix line names them; empty where it does not
     QString Group;
     QString LinkTarget; // what a link points to, as the line gives it
+    int Links = 1;      // the names the file has, as a Unix line counts them
     TKind Kind = TKind::File;
 };
 
@@ -63,6 +64,7 @@ public:
     QString Owner;            // as the listing names them; may be empty
     QString Group;
     QString LinkTarget; // what a link points to, as the listing gives it
+    int Links = 1;      // the names the file has (hard links), as the listing counts them
 
     TFtpItem() = default;
     TFtpItem(const QString &name, TDateTime date, qint64 size, const QString &attributes, bool isDirectory)
@@ -113,8 +115,9 @@ const TFtpItem *FindFtpItem(const std::vector<TFtpItem> &items, const QString &n
 bool ExistsFtpItem(const std::vector<TFtpItem> &items, const QString &name, bool isDirectory);
 
 // What a listed file tells a store that replaces it: its mode, owner and
-// group when its attributes are a Unix mode text ("-rw-r--r--" gives 0644);
-// nothing for other listings, and for links, whose mode is not the file's.
+// group when its attributes are a Unix mode text ("-rw-r--r--" gives 0644),
+// and how many names it has; nothing for other listings, and for links,
+// whose mode is not the file's.
 Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item);
 
 // The files (not folders) of a listing by name, for looking up many names in
@@ -130,19 +133,44 @@ public:
     // Adds a file the listing did not show (found by its own name); one the
     // index has already stays.
     void Add(const TFtpItem &item);
+    // Whether the listing showed any file (a link counts).
+    bool IsEmpty() const { return FFiles.isEmpty(); }
+    // A plain file the listing showed (the first), for asking the server
+    // about a name it surely has; empty where it showed none.
+    QString AnyPlainFile() const { return FPlainFile; }
 
 private:
     QHash<QString, TFtpItem> FFiles;
+    QString FPlainFile;
 };
 
-// What the file of that name passes on to the store that replaces it. A link
-// to a file of the same folder, by its bare name, passes on that file's mode
-// and owners, and its name for a store that goes directly. A link whose
-// target ends in the name of one of the pages (of the upload into this
-// folder), bare, as "./name" or as any path ending in "/name", is a link to
-// that page: it gives way to the page, passing on the page's file's mode and
-// owners where listed.
-Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &name, const QSet<QString> &pages);
+// The name in folder that a link's target leads to, resolved as the server
+// resolves it: a relative target against the folder ("two.html",
+// "./two.html" and "../www/two.html" all lead to two.html of /www); an
+// absolute one where it is the folder's path and a name, or ends with them
+// (the system's path of a folder the server shows from its own root, as
+// "/srv/ftp/www/two.html" for /www). Empty where it leads out of the folder.
+QString LinkedNameInFolder(const QString &folder, const QString &target);
+
+// Where a file of a folder leads, link by link, as far as the folder's
+// index shows it; cycles and chains longer than the system follows end it.
+struct TLinkChain
+{
+    QStringList Names; // the names it passes after the first, in order
+    bool Ends = false; // the last of them is a file the index holds, no link
+    QString Unknown;   // a name of the folder it leads to that the index lacks
+};
+TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
+
+// What the file of that name in folder passes on to the store that
+// replaces it. A link whose chain of links stays in the folder and ends at
+// a plain file passes on that file's mode, owners and names, and its name
+// for a store that goes directly. A link whose chain reaches another page
+// of the upload into this folder is a link to that page (the first it
+// reaches): it gives way to the page, passing on what the chain's end
+// passes on. A link that leads elsewhere passes nothing on.
+Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &folder, const QString &name,
+                                  const QSet<QString> &pages);
 
 // The files of a listing that are temporary names of the given names, left
 // by stores that did not end, whatever process made them.

@@ -34,6 +34,10 @@ TScriptedFtpServer::TScriptedFtpServer(const QString &root, const QString &user,
         FArguments << QStringLiteral("--refuse") << refusal;
     for (const QString &refusal : cues.RefusalsOnce)
         FArguments << QStringLiteral("--refuse-once") << refusal;
+    for (const QString &refusal : cues.RefusalsAfterCwd)
+        FArguments << QStringLiteral("--refuse-after-cwd") << refusal;
+    if (!cues.GreetFirst.isEmpty())
+        FArguments << QStringLiteral("--greet-first") << cues.GreetFirst;
 }
 
 TScriptedFtpServer::~TScriptedFtpServer()

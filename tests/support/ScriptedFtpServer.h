@@ -28,6 +28,11 @@ struct TScriptedFtpCues
     QStringList Refusals;
     // "VERB ARG=REPLY": answers that command line with REPLY the first time
     QStringList RefusalsOnce;
+    // As Refusals, once the client has changed folder (past the login's
+    // own commands)
+    QStringList RefusalsAfterCwd;
+    // A preliminary reply before the greeting ("120 Service ready in ...")
+    QString GreetFirst;
 };
 
 // A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)

@@ -24,6 +24,11 @@ standard input closes (the test program ended). Cues:
   --refuse-once LINE=REPLY
                          answer that command line with REPLY the first time
                          only (e.g. "STOR a.html=550 Permission denied.")
+  --refuse-after-cwd VERB=REPLY
+                         as --refuse, once the client has changed folder
+                         (past the login's own commands)
+  --greet-first REPLY    a preliminary reply before the greeting (e.g. "120
+                         Service ready in 1 minute.")
 """
 
 import argparse
@@ -47,6 +52,8 @@ def parse_arguments():
     parser.add_argument("--chmod", default="normal")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-once", action="append", default=[])
+    parser.add_argument("--refuse-after-cwd", action="append", default=[])
+    parser.add_argument("--greet-first", default="")
     parser.add_argument("--interval", type=float, default=0.5)
     return parser.parse_args()
 
@@ -54,6 +61,7 @@ def parse_arguments():
 ARGS = parse_arguments()
 REFUSALS = dict(item.split("=", 1) for item in ARGS.refuse)
 REFUSALS_ONCE = dict(item.split("=", 1) for item in ARGS.refuse_once)
+REFUSALS_AFTER_CWD = dict(item.split("=", 1) for item in ARGS.refuse_after_cwd)
 LOG = threading.Lock()
 VANISHED = False
 UNANSWERED = []  # kept open until the server ends
@@ -96,6 +104,7 @@ class Session:
         self.active = None
         self.rename_from = None
         self.user = ""
+        self.moved = False
 
     def reply(self, text):
         self.control.sendall((text + "\r\n").encode())
@@ -123,6 +132,8 @@ class Session:
         return data
 
     def run(self):
+        if ARGS.greet_first:
+            self.reply(ARGS.greet_first)
         self.reply("220 scripted server ready")
         while True:
             line = self.reader.readline()
@@ -140,6 +151,8 @@ class Session:
                 refusal = REFUSALS.get(verb + " " + arg)
             if refusal is None:
                 refusal = REFUSALS.get(verb)
+            if refusal is None and self.moved:
+                refusal = REFUSALS_AFTER_CWD.get(verb + " " + arg, REFUSALS_AFTER_CWD.get(verb))
             if refusal is not None:
                 self.reply(refusal)
                 continue
@@ -169,6 +182,7 @@ class Session:
         target = os.path.normpath(os.path.join(self.cwd, arg))
         if os.path.isdir(self.local(target)):
             self.cwd = target
+            self.moved = True
             self.reply("250 Okay.")
         else:
             self.reply("550 No such file or directory.")

@@ -184,11 +184,13 @@ TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
 }
 
 // A name missing from a listing may still be on the server: its time (or
-// its size) is asked for by its name; where that does not tell and the
-// listing could not be read whole, the bare names of its folder (read once)
-// decide, and a file that none vouches for counts as there. A page the
-// listing shows is asked nothing; with no question to ask, the bare names
-// are not read.
+// its size) is asked for by its name, a 550 counting only where the same
+// command answered for a file the listing shows; where that does not tell,
+// its own listing, and where the folder's listing could not be read whole,
+// the bare names of its folder (read once) decide, and a file that none
+// vouches for counts as there. A page the listing shows is asked nothing,
+// nor is a page of a folder whose whole listing shows no file; with no
+// question to ask, the bare names are not read.
 TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
 {
     struct Case
@@ -204,8 +206,8 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
     };
     const QString one = "overwrite one.html known", three = "overwrite three.html known";
     const Case cases[] = {
-        {"read whole", "unix", true, true, false, true, {one, three}, 1, 0, 0},
-        {"time", "bare", true, true, false, true, {one, "overwrite two.html unknown", three}, 3, 0, 1},
+        {"read whole", "unix", true, true, false, true, {one, three}, 2, 0, 0},
+        {"time", "bare", true, true, false, true, {one, "overwrite two.html unknown", three}, 3, 1, 1},
         {"names", "bare", false, true, true, true, {one, three}, 1, 3, 2},
         {"no answer",
          "bare",
@@ -221,8 +223,10 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         {"no question", "bare", true, true, true, false, {}, 1, 3, 0},
     };
     ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
+    ASSERT_TRUE(QDir(Root.path()).mkpath("empty"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        QFile::remove(Root.filePath("empty/four.html"));
         // one.html and three.html are on the server, each in its folder;
         // two.html is not. The session ends the listings in the second.
         QFile::remove(Root.filePath("www/two.html"));
@@ -239,9 +243,11 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         TFtpUploadJob job;
         job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
                      {"/www", LocalFile("two.html", "new"), "two.html"},
-                     {"/other", LocalFile("three.html", "new"), "three.html"}};
+                     {"/other", LocalFile("three.html", "new"), "three.html"},
+                     {"/empty", LocalFile("four.html", "new"), "four.html"}};
         Upload(job);
         EXPECT_EQ(View.Calls("overwrite"), c.questions);
+        EXPECT_EQ(Remote("empty/four.html"), "new");
         EXPECT_EQ(View.Calls("error"), QStringList());
         EXPECT_EQ(Sent("MDTM"), c.times);
         EXPECT_EQ(Sent("SIZE"), c.sizes);
@@ -322,8 +328,10 @@ TEST_F(FtpDirWorkerTest, APageTheListingDoesNotShowIsAskedForByItsName)
         EXPECT_EQ(Remote("www/two.html"), c.failed ? "<missing>" : "new");
         // Each page the listing did not show is asked for once (an unattended
         // run stops at the first that is there).
+        // The listed a.html is asked once, at the first 550.
         EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE)")),
-                  c.unattended ? QStringList({"MDTM one.html"}) : QStringList({"MDTM one.html", "MDTM two.html"}));
+                  c.unattended ? QStringList({"MDTM one.html"})
+                               : QStringList({"MDTM one.html", "MDTM two.html", "MDTM a.html"}));
         EXPECT_EQ(View.Calls("log").filter("一覧が途中で切れている").size(), 1);
         EXPECT_EQ(View.OffThread, 0);
     }

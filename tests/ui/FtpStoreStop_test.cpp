@@ -166,10 +166,13 @@ TEST_P(FtpStoreStop, AStorePastTheTimeLimitLeavesTheOldPageAndNamesTheLimit)
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     const TScopedTimeLimit limit("2");
     EXPECT_FALSE(Upload(server));
-    EXPECT_EQ(Prompt.Texts(TKind::Warning),
-              QStringList{QStringLiteral(
-                  "ファイルのアップロードでエラーが発生しました。\n"
-                  "ファイル /www/b.html の送信が制限時間（2 秒）内に終わらなかったため、中止しました。")});
+    EXPECT_EQ(
+        Prompt.Texts(TKind::Warning),
+        QStringList{QStringLiteral(
+            "ファイルのアップロードでエラーが発生しました。\n"
+            "ファイル /www/b.html の送信が制限時間（2 秒）内に終わらなかったため、中止しました。\n"
+            "アップロードする 2 件のファイルのうち 1 件を送信し、残りの 1 件（/www/b.html から）は送信していません"
+            "。")});
     ExpectWholePages();
 }
 

@@ -43,7 +43,9 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, con
         return lost;
     }
     const unsigned mode = *page.Mode;
-    const bool ownerIsUser = !page.Owner.isEmpty() && (page.Owner == made.Owner || page.Owner == user);
+    // The new file's owner, where known, alone says who the user is: a
+    // server of virtual users writes as another user than the login name.
+    const bool ownerIsUser = !page.Owner.isEmpty() && page.Owner == (made.Owner.isEmpty() ? user : made.Owner);
     const bool ownerReads = (mode & 0400) && !ownerIsUser;
     const QString others = QStringLiteral("他のユーザー");
     const QString group = page.Group.isEmpty() ? QStringLiteral("グループのユーザー")
@@ -93,6 +95,7 @@ public:
     {
         // Once refused, the mode is not asked for again on this connection;
         // the owners of a new file are asked once per folder.
+        WritableRefused = false;
         TDirect direct = DirectAtOnce(replaced, shown);
         if (direct.Why == TWhy::None) {
             const TThrough through = StoreThroughTemporary(file, localFile, remoteName, shown, replaced);
@@ -100,8 +103,8 @@ public:
                 return;
             direct = through.Direct;
         }
-        if (!replaced.LinkedPage.isEmpty())
-            return ReplaceLinkToPage(file, localFile, remoteName, shown, replaced);
+        if (replaced.Shared())
+            return ReplaceShared(file, localFile, remoteName, shown, replaced);
         StoreDirectly(file, localFile, remoteName, shown, replaced, direct);
     }
 
@@ -114,10 +117,11 @@ public:
     }
 
 private:
-    bool DirectStores = false; // the server renames nothing or refuses the hidden name: store directly
-    bool ModeRefused = false;  // the server gives no file a mode: replace existing files directly
-    bool NamesRefused = false; // the server refuses the hidden name
-    unsigned Said = 0;         // the reasons for direct stores the log has given, a bit each
+    bool DirectStores = false;    // the server renames nothing or refuses the hidden name: store directly
+    bool ModeRefused = false;     // the server gives no file a mode: replace existing files directly
+    bool NamesRefused = false;    // the server refuses the hidden name
+    unsigned Said = 0;            // the reasons for direct stores the log has given, a bit each
+    bool WritableRefused = false; // the server would not give this page its owner's write bit
 
     // Why a file goes directly under its name instead of through the hidden
     // name and the rename.
@@ -221,8 +225,10 @@ private:
             return false;
         const unsigned mode = *replaced.Mode;
         QString reply;
-        if (Chmod(name, mode | 0200, reply) / 100 != 2)
+        if (Chmod(name, mode | 0200, reply) / 100 != 2) {
+            WritableRefused = true;
             return false;
+        }
         bool stored = false;
         try {
             QString refusal;
@@ -241,34 +247,49 @@ private:
     }
 
     // Whether the FTP user may own the file, as far as the listing tells: it
-    // names no owner, or the new files' owner, or the user's login name.
+    // names no owner, or the new files' owner, or where that is not known,
+    // any.
     bool MayBeUsers(const TReplacedFile &replaced) const
     {
         const QString made = NewFileOwners().Owner;
-        return replaced.Owner.isEmpty() || made.isEmpty() || replaced.Owner == made || replaced.Owner == UserName();
+        return replaced.Owner.isEmpty() || made.isEmpty() || replaced.Owner == made;
     }
 
-    // A page that links to another page of the upload: a store under its name
-    // would write that page (or be refused, as pure-ftpd does), so the link
-    // gives way to the page, through the hidden name where it keeps the
-    // page's readers; where the server renames nothing, the link is deleted
-    // and the page stored in its place.
-    void ReplaceLinkToPage(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
-                           const TReplacedFile &replaced)
+    // A page whose name leads to a file that must not be written in place:
+    // a link to another page of the upload (a store under its name would
+    // write that page, or be refused, as pure-ftpd does), or a file of more
+    // than one name (it would change them all). The page gets a file of its
+    // own, through the hidden name where that keeps the page's readers;
+    // where the server renames nothing, the name is deleted and the page
+    // stored in its place.
+    void ReplaceShared(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                       const TReplacedFile &replaced)
     {
-        const QString linked = RemotePath(replaced.LinkedPage);
-        const TAfterDirect after{
-            QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクのため直接は送信できず、")
-                .arg(shown, linked),
-            {},
-            {}};
-        QString how = QStringLiteral("一時ファイルに送信してからリンクと置き換えました。");
+        const TAfterDirect after{SharedText(replaced, shown) + QStringLiteral("のため直接は送信できず、"), {}, {}};
+        const bool link = !replaced.LinkedPage.isEmpty() || !replaced.LinkTarget.isEmpty();
+        QString how = link ? QStringLiteral("一時ファイルに送信してからリンクと置き換えました。")
+                           : QStringLiteral("一時ファイルに送信してからこの名前に付け替え、他の名前のファイルは元の"
+                                            "まま残しました。");
         if (DirectStores || !StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
             StoreInPlaceOfLink(file, localFile, remoteName, shown, replaced, after);
-            how = QStringLiteral("リンクを削除してからページを送信しました。");
+            how = link ? QStringLiteral("リンクを削除してからページを送信しました。")
+                       : QStringLiteral("この名前を削除してからページを送信し、他の名前のファイルは元のまま残しま"
+                                        "した。");
         }
-        Log(QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンクだったため、").arg(shown, linked) +
-            how + LostModeText(replaced));
+        Log(SharedText(replaced, shown) + QStringLiteral("だったため、") + how + LostModeText(replaced));
+    }
+
+    // What the page's name leads to that must not be written in place.
+    QString SharedText(const TReplacedFile &replaced, const QString &shown) const
+    {
+        if (!replaced.LinkedPage.isEmpty())
+            return QStringLiteral("%1 はアップロードする別のページ %2 へのシンボリックリンク")
+                .arg(shown, RemotePath(replaced.LinkedPage));
+        const QString names =
+            QStringLiteral("他の名前（ハードリンク）も持つファイル（名前 %1 個）").arg(replaced.Links);
+        if (!replaced.LinkTarget.isEmpty())
+            return QStringLiteral("%1 のリンク先 %2 は").arg(shown, RemotePath(replaced.LinkTarget)) + names;
+        return QStringLiteral("%1 は").arg(shown) + names;
     }
 
     // The link goes first, unless what is known already says a new file would
@@ -279,17 +300,18 @@ private:
         const TOwners owners = NewFileOwners();
         const TLostReaders expected =
             Lost(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
+        const QString removed = RemovedName(replaced);
         if (expected.Any())
             throw EFtpReplaceError(
-                after.Why + QStringLiteral("一時ファイルも使えません。リンクを削除して置き換えると") +
+                after.Why + QStringLiteral("一時ファイルも使えません。%1を削除して置き換えると").arg(removed) +
                 LostReadersText(expected) + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
                 WayThrough(replaced, {}));
         QString reply;
         if (Command("DELE", remoteName, reply) / 100 != 2)
             throw EFtpReplaceError(after.Why +
-                                   QStringLiteral("一時ファイルからの置き換えもリンクの削除（%1）もできないため、%2 は"
+                                   QStringLiteral("一時ファイルからの置き換えも%1の削除（%2）もできないため、%3 は"
                                                   "元のまま残しました。")
-                                       .arg(reply, shown) +
+                                       .arg(removed, reply, shown) +
                                    WayThrough(replaced, {}));
         SendFile(file, localFile, remoteName, shown);
         const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
@@ -297,13 +319,20 @@ private:
             ModeRefused = true;
         const TLostReaders lost = Lost(replaced, WhatWasMade(remoteName, replaced, modeGiven));
         if (!lost.Losing.isEmpty())
-            throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読めなく"
+            throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読めなく"
                                                               "なりました。")
-                                                   .arg(lost.Losing.join(QStringLiteral("と"))));
+                                                   .arg(removed, lost.Losing.join(QStringLiteral("と"))));
         if (!lost.Untold.isEmpty())
-            throw EFtpReplaceError(after.Why + QStringLiteral("リンクを削除してページを送信しましたが、%1が読める"
+            throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読める"
                                                               "かどうかをFTPサーバーの一覧から確かめられません。")
-                                                   .arg(lost.Untold.join(QStringLiteral("と"))));
+                                                   .arg(removed, lost.Untold.join(QStringLiteral("と"))));
+    }
+
+    // What deleting the page's name deletes: a link, or one name of a file.
+    static QString RemovedName(const TReplacedFile &replaced)
+    {
+        const bool link = !replaced.LinkedPage.isEmpty() || !replaced.LinkTarget.isEmpty();
+        return link ? QStringLiteral("リンク") : QStringLiteral("この名前");
     }
 
     void Say(const TDirect &direct)
@@ -408,9 +437,10 @@ private:
         QStringList ways;
         if (!written.isEmpty())
             ways << QStringLiteral("%1 への書き込み").arg(written);
-        if (ModeRefused && ChmodWouldServe(replaced, !written.isEmpty()))
+        const bool chmodRefused = ModeRefused || WritableRefused;
+        if (chmodRefused && ChmodWouldServe(replaced, !written.isEmpty()))
             ways << QStringLiteral("ファイルの属性の変更（SITE CHMOD）");
-        if (NamesRefused && NewFileWouldServe(replaced, ModeRefused ? std::nullopt : replaced.Mode))
+        if (NamesRefused && NewFileWouldServe(replaced, chmodRefused ? std::nullopt : replaced.Mode))
             ways << QStringLiteral("ドットで始まる名前のファイルの作成");
         if (ways.isEmpty())
             return {};

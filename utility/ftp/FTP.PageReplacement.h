@@ -26,16 +26,25 @@ struct TReplacedFile
     // that the group's readers keep reading it.
     QString Owner;
     QString Group;
-    // Where the name is a symbolic link to a file of the same folder: that
-    // file's name (Mode, Owner and Group are then that file's). A store that
-    // goes directly writes to it by this name, as servers differ on storing
-    // through a link; the ordinary store replaces the link with the file.
+    // Where the name is a symbolic link (or a chain of them) to a file of
+    // the same folder: that file's name (Mode, Owner, Group and Links are
+    // then that file's). A store that goes directly writes to it by this
+    // name, as servers differ on storing through a link; the ordinary store
+    // replaces the link with the file.
     QString LinkTarget;
     // Where the name is a symbolic link to another page of the same upload:
     // that page's name (Mode, Owner and Group are then its file's, where
     // listed). Nothing is ever written through such a link, which would put
     // this page's content into the other one: the link gives way to the page.
     QString LinkedPage;
+    // The names the file has, as the listing counts them. A file of more
+    // than one name (hard links: another page, or a copy kept under another
+    // name) is never written in place, which would change every name of it:
+    // the page gets a new file of its own.
+    int Links = 1;
+
+    // Whether the page must not be written where its name leads.
+    bool Shared() const { return !LinkedPage.isEmpty() || Links > 1; }
 };
 
 // The permission bits of the nine letters after a Unix mode text's kind
@@ -55,10 +64,12 @@ struct TListedFile
 // Who of those that read a page would no longer read a new file in its place.
 // Readers: others, where the page's mode lets them; its group, where the mode
 // lets the group read; its owner, where the owner reads and is not the FTP
-// user (who owns the new file): an owner listed as the new file's owner, or
-// by the user's login name, is the user. The new file keeps each where the others'
-// bit lets them read it, or where it has the same group (owner) with its
-// read bit. A listing may show every file as the user's own (vsftpd's
+// user (who owns the new file): an owner listed as the new file's owner is
+// the user; where the new file's owner is not known, one listed by the
+// user's login name is (a server may write as another user than the login
+// name says: virtual users). The new file keeps each where the others' bit
+// lets them read it, or where it has the same group (owner) with its read
+// bit. A listing may show every file as the user's own (vsftpd's
 // hide_ids, proftpd's DirFakeUser), so a group that only looks the same
 // cannot be told from one that is.
 struct TLostReaders

@@ -235,6 +235,14 @@ QString ServerReply(const Poco::Net::FTPException &e)
     return PocoErrorText(e);
 }
 
+// "MDTM 20240101000000 name" sets the time of name on vsftpd and others: a
+// name of that form is never asked MDTM.
+bool SetsTime(const QString &name)
+{
+    static const QRegularExpression setsTime(QStringLiteral("^\\d{14} "));
+    return setsTime.match(name).hasMatch();
+}
+
 QString TimeLimitText(const QString &doing, std::chrono::milliseconds limit)
 {
     return QStringLiteral("%1が制限時間（%2 秒）内に終わらなかったため、中止しました。")
@@ -396,7 +404,31 @@ public:
     std::unique_ptr<TPocoSession> Poco;
     QString Dir;              // the current folder as far as known; empty when not
     QString User;             // the name logged in with
-    bool MdtmUnknown = false; // the server does not know MDTM: presence is asked by SIZE
+    bool MdtmUnknown = false; // MDTM does not tell (not known, or limited): presence is asked by SIZE
+
+    // Whether a command's 550 means "no such file": it answered for a file
+    // the listing shows.
+    enum class TTrust
+    {
+        Unasked,
+        Answered,
+        Refused,
+    };
+    TTrust MdtmTrust = TTrust::Unasked;
+    TTrust SizeTrust = TTrust::Unasked;
+
+    // Asks command of listedFile once per connection; a name that MDTM
+    // would take as a time to set is not asked, and tells nothing.
+    bool Trusts(const char *command, TTrust &trust, const QString &listedFile)
+    {
+        const bool usable = !listedFile.isEmpty() && IsSafeFtpName(listedFile) &&
+                            !(qstrcmp(command, "MDTM") == 0 && SetsTime(listedFile));
+        if (trust == TTrust::Unasked && usable) {
+            QString reply;
+            trust = Session().Command(command, listedFile, reply) / 100 == 2 ? TTrust::Answered : TTrust::Refused;
+        }
+        return trust == TTrust::Answered;
+    }
     TPageReplacement Replacement{*this};
     std::atomic<bool> Stopped{false}; // the running step was cut
 
@@ -726,6 +758,7 @@ void TFtpSession::Connect(const TFtpConfig &config)
     FImpl->Dir.clear();
     FImpl->User = config.FUser;
     FImpl->MdtmUnknown = false;
+    FImpl->MdtmTrust = FImpl->SizeTrust = TImpl::TTrust::Unasked;
     FImpl->Replacement.ForgetServersWays();
     FImpl->Log(QStringLiteral("%1:%2 に接続しています...").arg(config.FHost).arg(config.FPort));
     Run({QStringLiteral("FTPサーバーへの接続とログイン"), QStringLiteral("FTPサーバーにログインできませんでした。")},
@@ -765,7 +798,7 @@ QStringList TFtpSession::NameList()
     return result;
 }
 
-std::optional<bool> TFtpSession::IsThere(const QString &name)
+std::optional<bool> TFtpSession::IsThere(const QString &name, const QString &listedFile)
 {
     CheckFileName(name);
     const QString shown = FImpl->RemotePath(name);
@@ -775,23 +808,27 @@ std::optional<bool> TFtpSession::IsThere(const QString &name)
         [&] {
             TPocoSession &session = FImpl->Session();
             QString reply;
-            const auto tells = [&there](int status) {
-                if (status / 100 == 2 || status == 550)
-                    there = status / 100 == 2;
+            // A 550 says "not there" only from a command that answers for a
+            // file the listing shows.
+            const auto tells = [&](const char *command, TImpl::TTrust &trust, int status) {
+                if (status / 100 == 2)
+                    there = true;
+                else if (status == 550 && FImpl->Trusts(command, trust, listedFile))
+                    there = false;
                 return there.has_value();
             };
-            // "MDTM 20240101000000 name" sets the time of name on vsftpd and
-            // others: a name of that form is only asked SIZE.
-            static const QRegularExpression setsTime(QStringLiteral("^\\d{14} "));
-            if (!FImpl->MdtmUnknown && !setsTime.match(name).hasMatch()) {
-                if (tells(session.Command("MDTM", name, reply)))
+            if (!FImpl->MdtmUnknown && !SetsTime(name)) {
+                const int status = session.Command("MDTM", name, reply);
+                if (tells("MDTM", FImpl->MdtmTrust, status))
                     return;
-                FImpl->MdtmUnknown = true;
+                // Not known, or limited: SIZE asks from now on.
+                if (status != 550 || FImpl->MdtmTrust == TImpl::TTrust::Refused)
+                    FImpl->MdtmUnknown = true;
             }
             // In text mode a 550 to SIZE may only mean "not in this mode".
             if (session.Command("TYPE", QStringLiteral("I"), reply) / 100 != 2)
                 return;
-            tells(session.Command("SIZE", name, reply));
+            tells("SIZE", FImpl->SizeTrust, session.Command("SIZE", name, reply));
             // Pages go in text mode.
             session.setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
         });

@@ -99,11 +99,13 @@ public:
     // lines cannot be read. Raises EFtpReplyError when the server refuses.
     QStringList NameList();
     // Whether name is a file of the current folder, asked by its name: MDTM,
-    // or SIZE (in binary mode, as many servers refuse it in text mode) on a
-    // server that does not know MDTM. A time or a size says it is there, a
-    // 550 that it is not (or is no file); none where the server answers
-    // neither way.
-    std::optional<bool> IsThere(const QString &name);
+    // or SIZE (in binary mode, as many servers refuse it in text mode) where
+    // MDTM does not tell. A time or a size says it is there. A 550 says it
+    // is not (or is no file) only on a connection where the same command
+    // answered for listedFile, a plain file the folder's listing shows
+    // (asked once, at the first 550): a server that limits the command
+    // answers 550 for every file. None where nothing tells.
+    std::optional<bool> IsThere(const QString &name, const QString &listedFile);
     // The listing of name alone ("LIST -a name", else "LIST name"); none
     // where the server refuses both.
     std::optional<QByteArray> ListName(const QString &name);

@@ -154,53 +154,88 @@ TEST_F(FtpSessionRealServer, IsThereAsksByTheNameWithItsTimeOrSize)
     TFtpSession session(Log);
     session.Connect(ConfigFor(Server.Port(), true));
     session.ChangeDir(QStringLiteral("/www"));
-    EXPECT_EQ(session.IsThere(QStringLiteral("a.html")), true);
-    EXPECT_EQ(session.IsThere(QStringLiteral("missing.html")), false);
-    EXPECT_EQ(session.IsThere(QStringLiteral("sub")), false);
+    const QString listed = QStringLiteral("a.html");
+    EXPECT_EQ(session.IsThere(QStringLiteral("a.html"), listed), true);
+    EXPECT_EQ(session.IsThere(QStringLiteral("missing.html"), listed), false);
+    EXPECT_EQ(session.IsThere(QStringLiteral("sub"), listed), false);
     // A name that would make MDTM set a time (vsftpd) is asked its size.
     const QString timed = QStringLiteral("20240101000000 a.html");
     WriteFileBytes(Root.filePath(QStringLiteral("www/") + timed), "t");
-    EXPECT_EQ(session.IsThere(timed), true);
+    EXPECT_EQ(session.IsThere(timed, listed), true);
+    // The listed file is asked once, at the first 550.
     EXPECT_EQ(Server.Commands().filter(QRegularExpression(QStringLiteral("^(MDTM|SIZE)"))),
-              QStringList({"MDTM a.html", "MDTM missing.html", "MDTM sub", "SIZE " + timed}));
-    EXPECT_THROW(session.IsThere(QStringLiteral("a\r\nDELE a.html")), EArgumentException);
+              QStringList({"MDTM a.html", "MDTM missing.html", "MDTM a.html", "MDTM sub", "SIZE " + timed}));
+    EXPECT_THROW(session.IsThere(QStringLiteral("a\r\nDELE a.html"), listed), EArgumentException);
 }
 
-// A server without MDTM is asked SIZE, in binary mode (pyftpdlib refuses it
-// in text mode), and the session goes back to text mode for its pages; one
-// that answers neither says nothing either way.
-TEST_F(FtpSessionTest, IsThereFallsBackOnSizeAndSaysNothingWhereNeitherAnswers)
+// A 550 says "not there" only from a command that answered for a file the
+// listing shows: a server that limits MDTM (proftpd) answers 550 for every
+// file, and SIZE then asks. A server without MDTM is asked SIZE, in binary
+// mode (pyftpdlib refuses it in text mode), and the session goes back to
+// text mode for its pages; one that answers neither way says nothing.
+TEST_F(FtpSessionTest, IsThereTrustsA550OnlyFromACommandThatAnswersForAListedFile)
 {
     struct Case
     {
         const char *name;
-        QStringList refusals;
+        QStringList refusals; // once in the folder
+        QString listed;       // the file the listing shows
         std::optional<bool> page, missing;
         QStringList commands;
     };
     const Case cases[] = {
         {"no MDTM",
-         {},
+         {"MDTM=502 Not here."},
+         "b.html",
          true,
          false,
+         {"MDTM a.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "SIZE b.html", "TYPE A"}},
+        {"MDTM limited",
+         {"MDTM=550 Operation not permitted"},
+         "b.html",
+         true,
+         false,
+         {"MDTM a.html", "MDTM b.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "SIZE b.html",
+          "TYPE A"}},
+        {"MDTM and SIZE limited",
+         {"MDTM=550 Operation not permitted", "SIZE=550 Operation not permitted"},
+         "b.html",
+         std::nullopt,
+         std::nullopt,
+         {"MDTM a.html", "MDTM b.html", "TYPE I", "SIZE a.html", "SIZE b.html", "TYPE A", "TYPE I", "SIZE missing.html",
+          "TYPE A"}},
+        {"no listed file to ask",
+         {"MDTM=502 Not here."},
+         "",
+         true,
+         std::nullopt,
          {"MDTM a.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "TYPE A"}},
         {"neither",
-         {"SIZE=502 Not here."},
+         {"MDTM=502 Not here.", "SIZE=502 Not here."},
+         "b.html",
          std::nullopt,
          std::nullopt,
          {"MDTM a.html", "TYPE I", "SIZE a.html", "TYPE A", "TYPE I", "SIZE missing.html", "TYPE A"}},
+        // In text mode a 550 to SIZE may mean only "not in this mode".
+        {"no binary mode",
+         {"MDTM=502 Not here.", "TYPE I=504 Not here."},
+         "b.html",
+         std::nullopt,
+         std::nullopt,
+         {"MDTM a.html", "TYPE I", "TYPE I"}},
     };
+    WriteFileBytes(Root.filePath(QStringLiteral("www/b.html")), "b");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TScriptedFtpCues cues;
-        cues.Refusals = c.refusals;
+        cues.RefusalsAfterCwd = c.refusals;
         TScriptedFtpServer server(Root.path(), User, Password, cues);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         TFtpSession session(Log);
         session.Connect(ConfigFor(server.Port(), true));
         session.ChangeDir(QStringLiteral("/www"));
-        EXPECT_EQ(session.IsThere(QStringLiteral("a.html")), c.page);
-        EXPECT_EQ(session.IsThere(QStringLiteral("missing.html")), c.missing);
+        EXPECT_EQ(session.IsThere(QStringLiteral("a.html"), c.listed), c.page);
+        EXPECT_EQ(session.IsThere(QStringLiteral("missing.html"), c.listed), c.missing);
         // After the login's own.
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(MDTM|SIZE|TYPE)"))).mid(2), c.commands);
     }
@@ -957,9 +992,10 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          "書き込みを許可して直接送信し、属性（400）を元に戻しました。",
          false,
          [](TestSupport::TFtpServerQuirks &q) { q.RefuseHiddenNames = true; }},
-        // The owner the listing names is the login name: the user, who is
-        // never named as losing the page.
-        {"a read-only page of the user's by its login name, no SITE CHMOD, new files private",
+        // The owner the listing names is the login name, but the server
+        // writes as another user (virtual users): the new file's owner says
+        // who the user is, and the page's owner would lose it.
+        {"a read-only page of the login name's, the server writing as another user, no SITE CHMOD",
          true,
          "077",
          0440,
@@ -967,11 +1003,40 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          web,
          "tester",
          "www-data",
-         refused + "グループ www-data のユーザーが読めなくなる" + kept + orChmod,
+         refused + "グループ www-data のユーザーと所有者（tester）が読めなくなる" + kept + allow,
          0440,
          true,
          {},
          false},
+        {"a page only the login name's owner reads, the server writing as another user",
+         false,
+         "077",
+         0600,
+         0,
+         0,
+         "tester",
+         "root",
+         refused + "所有者（tester）が読めなくなる" + kept + allow,
+         0600,
+         true,
+         {},
+         false},
+        // Neither SITE CHMOD nor hidden names: the write bit alone would
+        // have let the user's own read-only page through.
+        {"a read-only page of the user's, no SITE CHMOD, hidden names refused",
+         true,
+         "077",
+         0444,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         "550 Permission denied.\n置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込み" + orChmod,
+         0444,
+         true,
+         {},
+         false,
+         [](TestSupport::TFtpServerQuirks &q) { q.RefuseHiddenNames = true; }},
         // Not the user's: not made writable, but replaced with its mode.
         {"another owner's read-only page",
          false,
@@ -1738,6 +1803,22 @@ TEST_P(FtpSessionStalls, AStepPastItsTimeLimitFailsNamingTheStepAndTheLimit)
 }
 
 // A server whose queue of connections is full never answers a connect.
+// A server may say it is not ready yet (120) before its greeting; the
+// login waits for the greeting.
+TEST_F(FtpSessionTest, APreliminaryReplyBeforeTheGreetingIsPassedOver)
+{
+    TScriptedFtpCues cues;
+    cues.GreetFirst = QStringLiteral("120 Service ready in 1 minute.");
+    TScriptedFtpServer server(Root.path(), User, Password, cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    EXPECT_EQ(session.CurrentDir(), QStringLiteral("/www"));
+    EXPECT_TRUE(Logged.contains(QStringLiteral("ログインしました。")));
+    EXPECT_EQ(server.Commands().value(0), QStringLiteral("USER ") + User);
+}
+
 TEST(FtpSessionConnect, AConnectThatGoesUnansweredEndsAtTheLimitOrAtAnInterrupt)
 {
     Poco::Net::ServerSocket full(Poco::Net::SocketAddress("127.0.0.1", 0), 0);
