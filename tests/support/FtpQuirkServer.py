@@ -94,6 +94,7 @@ def writable_as_user(st):
 
 def make_handler(options):
     refuse_nlst, refuse_size, refuse_mdtm = options.refuse_nlst, options.refuse_size, options.refuse_mdtm
+    limit_mdtm = options.limit_mdtm
     swept = []
 
     class QuirkHandler(FTPHandler):
@@ -154,6 +155,10 @@ def make_handler(options):
             if refuse_mdtm:
                 self.respond("502 Command not implemented.")
                 return None
+            # As proftpd with <Limit MDTM> DenyAll.
+            if limit_mdtm:
+                self.respond("550 Operation not permitted")
+                return None
             return FTPHandler.ftp_MDTM(self, path)
 
     return QuirkHandler
@@ -186,6 +191,7 @@ def main():
     parser.add_argument("--refuse-nlst", action="store_true")
     parser.add_argument("--refuse-size", action="store_true")
     parser.add_argument("--refuse-mdtm", action="store_true")
+    parser.add_argument("--limit-mdtm", action="store_true")
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
     parser.add_argument("--hide-dot-names", action="store_true")

@@ -35,6 +35,7 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         {quirks.RefuseNameList, "--refuse-nlst"},
         {quirks.RefuseSize, "--refuse-size"},
         {quirks.RefuseMdtm, "--refuse-mdtm"},
+        {quirks.LimitMdtm, "--limit-mdtm"},
         {quirks.RefuseHiddenNames, "--refuse-hidden-names"},
         {quirks.RefuseChmod, "--refuse-chmod"},
         {quirks.HideDotNames, "--hide-dot-names"},

@@ -17,6 +17,7 @@ struct TFtpServerQuirks
     bool RefuseNameList = false;    // NLST answered 502
     bool RefuseSize = false;        // SIZE answered 502
     bool RefuseMdtm = false;        // MDTM answered 502
+    bool LimitMdtm = false;         // MDTM answered 550 for every file, as proftpd's <Limit MDTM>
     bool RefuseHiddenNames = false; // STOR of a name beginning with a dot answered 553
     bool RefuseChmod = false;       // SITE CHMOD answered 550
     bool HideDotNames = false;      // names beginning with a dot listed only by "LIST -a"
@@ -42,9 +43,9 @@ struct TFtpServerQuirks
 
     bool Any() const
     {
-        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || RefuseHiddenNames ||
-               RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser || RefuseStoreThroughLinks ||
-               SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0;
+        return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || LimitMdtm ||
+               RefuseHiddenNames || RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser ||
+               RefuseStoreThroughLinks || SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0;
     }
 };
 

@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -488,6 +491,373 @@ TEST(FtpReplacedFile, AUnixLineGivesTheModeOwnerAndGroup)
         EXPECT_EQ(replaced.Group, QLatin1String(c.group)) << c.line;
     }
     EXPECT_FALSE(ReplacedFileOf(TFtpItem("www", {}, 0, "drwxr-xr-x", true)).Mode.has_value());
+}
+
+// Where a link of a folder leads, read as the server reads its target.
+TEST(FtpReplacedFile, ALinksTargetIsReadAgainstItsFolder)
+{
+    struct Case
+    {
+        const char *folder, *target, *name; // name: empty where it leads elsewhere
+    };
+    const Case cases[] = {
+        {"/www", "two.html", "two.html"},
+        {"/www", "./two.html", "two.html"},
+        {"/www", "../www/two.html", "two.html"},
+        {"/www", "sub/../two.html", "two.html"},
+        {"/www/", "two.html", "two.html"},
+        {"/www", "/www/./two.html", "two.html"},
+        // The system's path of a folder the server shows from its own root.
+        {"/www", "/srv/ftp/www/two.html", "two.html"},
+        {"/", "/srv/ftp/two.html", "two.html"},
+        {"/", "../two.html", "two.html"},
+        {"/www", "../sub/two.html", ""},
+        {"/www", "sub/two.html", ""},
+        {"/www", "/sub/two.html", ""},
+        {"/www", "/srv/ftp/xwww/two.html", ""},
+        {"/www", "../../two.html", ""},
+        {"/www", "sub/", ""},
+        {"/www", "", ""},
+        // A folder not known by its path: only a target that stays in it.
+        {"", "./two.html", "two.html"},
+        {"", "../www/two.html", ""},
+        {"", "/www/two.html", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LinkedNameInFolder(QLatin1String(c.folder), QLatin1String(c.target)), QLatin1String(c.name))
+            << c.folder << " " << c.target;
+}
+
+// What a page of /d passes on where it is a link: its chain of links is
+// followed in the folder; it is a link to another page only where the chain
+// reaches that page, and passes on what the chain ends at.
+TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
+{
+    struct Case
+    {
+        const char *target; // of review1.html
+        const char *page;   // the page it links to
+        const char *file;   // the file a direct store writes to
+        int mode;           // -1: none
+        int links = 1;
+    };
+    const Case cases[] = {
+        {"review2.html", "review2.html", "", 0600},
+        {"./review2.html", "review2.html", "", 0600},
+        {"../d/review2.html", "review2.html", "", 0600},
+        {"/srv/ftp/d/review2.html", "review2.html", "", 0600},
+        // Another folder's file of a page's name, and the page's own name
+        // elsewhere: links to files elsewhere.
+        {"../sub/review2.html", "", "", -1},
+        {"/sub/review2.html", "", "", -1},
+        {"../common/review1.html", "", "", -1},
+        // Chains of links in the folder.
+        {"alias.html", "review2.html", "", 0600},
+        {"alias2.html", "", "zdata.html", 0640},
+        {"zdata.html", "", "zdata.html", 0640},
+        {"loop.html", "", "", -1},
+        {"missing.html", "", "", -1},
+        // A file of two names.
+        {"shared.html", "", "shared.html", 0644, 2},
+    };
+    const QByteArray folder = "-rw------- 1 u g 1 Dec 12 15:00 review2.html\r\n"
+                              "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n"
+                              "-rw-r--r-- 2 u g 1 Dec 12 15:00 shared.html\r\n"
+                              "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias.html -> review2.html\r\n"
+                              "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias2.html -> ./zdata.html\r\n"
+                              "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> review1.html\r\n";
+    const QSet<QString> pages{"review1.html", "review2.html"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QByteArray link = "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> " + QByteArray(c.target) + "\r\n";
+        const TFtpFileIndex files(ToFtpItems(ParseFtpListing(link + folder, QDate(2026, 12, 13)).Entries));
+        const Ftp::TReplacedFile replaced = ReplacedFileIn(files, "/d", "review1.html", pages);
+        EXPECT_EQ(replaced.LinkedPage, QLatin1String(c.page));
+        EXPECT_EQ(replaced.LinkTarget, QLatin1String(c.file));
+        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode);
+        EXPECT_EQ(replaced.Links, c.links);
+        EXPECT_EQ(replaced.Shared(), *c.page || c.links > 1);
+    }
+    // A page of its own that has another name.
+    const TFtpFileIndex files(
+        ToFtpItems(ParseFtpListing("-rw-r--r-- 3 u g 1 Dec 12 15:00 review1.html\r\n", QDate(2026, 12, 13)).Entries));
+    EXPECT_EQ(ReplacedFileIn(files, "/d", "review1.html", pages).Links, 3);
+}
+
+// However the server stores, no page ends with another page's content or
+// mode: a link to another folder's file of a page's name, or to a page of
+// another folder of its own name, is a link to a file elsewhere; a chain of
+// links that reaches another page gives way to the page; two pages that are
+// one file (hard links) get a file each; a chain that ends at a file of the
+// folder is written by that file's name where the server writes through no
+// link.
+TEST_F(FtpDirWorkerTest, APageNeverTakesAnotherPagesContentOrMode)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuseHiddenNames;
+        bool refuseStoreThroughLinks;
+        std::function<void(const QDir &)> setup; // in the served folder, besides www/two.html
+        bool oneIsLink;                          // afterwards
+        QString other;                           // another file and what it holds afterwards
+        QByteArray otherHolds;
+        unsigned oneMode = 0; // of www/one.html afterwards; 0: not looked at
+    };
+    const auto link = [](const QDir &root, const char *target, const char *name = "www/one.html") {
+        ASSERT_TRUE(QFile::link(QLatin1String(target), root.filePath(QLatin1String(name))));
+    };
+    const auto hardLink = [](const QDir &root, const char *file, const char *name) {
+        ASSERT_EQ(::link(QFile::encodeName(root.filePath(QLatin1String(file))).constData(),
+                         QFile::encodeName(root.filePath(QLatin1String(name))).constData()),
+                  0);
+    };
+    const auto write = [](const QDir &root, const char *name, const QByteArray &bytes) {
+        TestSupport::WriteFileBytes(root.filePath(QLatin1String(name)), bytes);
+    };
+    const Case cases[] = {
+        {"another folder's file of a page's name", false, false,
+         [=](const QDir &root) {
+             write(root, "sub/two.html", "sub two");
+             ASSERT_TRUE(QFile::setPermissions(root.filePath("www/two.html"), QFile::ReadOwner | QFile::WriteOwner));
+             link(root, "../sub/two.html");
+         },
+         false, "sub/two.html", "sub two", 0644},
+        {"a page of another folder of its own name, no hidden names", true, false,
+         [=](const QDir &root) {
+             write(root, "sub/one.html", "shared");
+             link(root, "../sub/one.html");
+         },
+         true, "sub/one.html", "new one"},
+        {"a chain of links to another page, no hidden names", true, false,
+         [=](const QDir &root) {
+             link(root, "two.html", "www/alias.html");
+             link(root, "alias.html");
+         },
+         false, "www/alias.html", "new two"},
+        {"two pages of one file, no hidden names", true, false,
+         [=](const QDir &root) { hardLink(root, "www/two.html", "www/one.html"); }, false, "www/two.html", "new two"},
+        {"a page and a copy of one file", false, false,
+         [=](const QDir &root) {
+             write(root, "www/one.html", "old one");
+             hardLink(root, "www/one.html", "www/copy.html");
+         },
+         false, "www/copy.html", "old one"},
+        {"a page and a copy of one file, no hidden names", true, false,
+         [=](const QDir &root) {
+             write(root, "www/one.html", "old one");
+             hardLink(root, "www/one.html", "www/copy.html");
+         },
+         false, "www/copy.html", "old one"},
+        {"a chain to a file of the folder, no hidden names, no store through links", true, true,
+         [=](const QDir &root) {
+             write(root, "www/data.html", "data");
+             link(root, "./data.html", "www/alias.html");
+             link(root, "alias.html");
+         },
+         true, "www/data.html", "new one"},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("sub"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *name : {"www/one.html", "www/alias.html", "www/copy.html", "www/data.html", "sub/two.html",
+                                 "sub/one.html", "www/two.html"})
+            QFile::remove(Root.filePath(name));
+        RemoteFile("www/two.html", "old two");
+        c.setup(QDir(Root.path()));
+        TFtpServerQuirks quirks;
+        quirks.Umask = "022";
+        quirks.RefuseHiddenNames = c.refuseHiddenNames;
+        quirks.RefuseStoreThroughLinks = c.refuseStoreThroughLinks;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
+                     {"/www", LocalFile("two.html", "new two"), "two.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        EXPECT_EQ(QFileInfo(Root.filePath("www/one.html")).isSymLink(), c.oneIsLink);
+        EXPECT_EQ(Remote("www/one.html"), "new one");
+        EXPECT_EQ(Remote("www/two.html"), "new two");
+        EXPECT_EQ(Remote(c.other), c.otherHolds);
+        if (c.oneMode) {
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(QFile::encodeName(Root.filePath("www/one.html")).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.oneMode);
+        }
+    }
+}
+
+// A page that links to a file of its folder keeps that file's mode and
+// group, also where the listing was cut before the page, before the file,
+// or before both: what the listing did not show is asked for by its name.
+TEST_F(FtpDirWorkerTest, ALinkPastTheCutIsJudgedByItsTarget)
+{
+    struct Case
+    {
+        const char *name;
+        const char *target;
+        int listLimit; // the listing shows a.html, b.html, then the rest in sorted order
+    };
+    const Case cases[] = {
+        {"both past the cut", "zdata.html", 2},
+        {"the file past the cut", "zdata.html", 3},
+        {"the page past the cut", "data.html", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *name : {"www/one.html", "www/data.html", "www/zdata.html"})
+            QFile::remove(Root.filePath(name));
+        RemoteFile("www/a.html", "other");
+        RemoteFile("www/b.html", "other");
+        const QString target = Root.filePath(QStringLiteral("www/") + c.target);
+        RemoteFile(QStringLiteral("www/") + c.target, "old");
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        ASSERT_TRUE(QFile::link(QLatin1String(c.target), Root.filePath("www/one.html")));
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.ListLimit = c.listLimit;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        // The file, by its name: its mode, group and inode stay.
+        EXPECT_TRUE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
+        EXPECT_EQ(Remote(QStringLiteral("www/") + c.target), "new");
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(View.Calls("log").filter("一覧が途中で切れている").size(), 1);
+    }
+}
+
+// A link to a name of its folder that is gone is asked for once, and the
+// page then takes its place as a page of its own.
+TEST_F(FtpDirWorkerTest, ALinkToAFileThatIsGoneIsAskedForOnce)
+{
+    RemoteFile("www/a.html", "other");
+    ASSERT_TRUE(QFile::link("gone.html", Root.filePath("www/one.html")));
+    StartServer();
+    Config.FIsOverride = false;
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
+    Upload(job);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
+    EXPECT_EQ(Remote("www/one.html"), "new");
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^LIST -a gone.html$")).size(), 1);
+}
+
+// A server's "550" to MDTM or SIZE counts as "not there" only where the
+// same command answered for a file the listing shows, and where the user is
+// asked before overwriting, only once the page's own listing does not show
+// it either: a server that limits MDTM, or a link the server cannot follow,
+// must not let a page past the cut be overwritten unasked or lose its mode.
+// A nightly run that asks nobody lists no missing page by its name.
+TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool limitMdtm, refuseSize;
+        bool dangling; // one.html a link to nowhere, instead of a 0640 file
+        bool askOverwrite, unattended;
+        QStringList questions;
+        bool failed;
+        QStringList listedByName; // the pages whose own listing was asked for
+    };
+    const QString one = "overwrite one.html known", three = "overwrite three.html known";
+    const Case cases[] = {
+        {"MDTM limited, asked", true, false, false, true, false, {one, three}, false, {"one", "three", "two"}},
+        {"MDTM limited, nobody asked", true, false, false, false, false, {}, false, {"one", "three"}},
+        {"MDTM limited, no SIZE, nobody asked", true, true, false, false, false, {}, false, {"one", "three", "two"}},
+        {"a link to nowhere, asked", false, false, true, true, false, {one, three}, false, {"one", "three", "two"}},
+        {"a link to nowhere, unattended", false, false, true, true, true, {}, true, {"one"}},
+        {"a link to nowhere, nobody asked", false, false, true, false, false, {}, false, {"three"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *name : {"a.html", "b.html"})
+            RemoteFile(QStringLiteral("www/") + QLatin1String(name), "other");
+        const QString page = Root.filePath("www/one.html");
+        QFile::remove(page);
+        QFile::remove(Root.filePath("www/two.html"));
+        if (c.dangling) {
+            // Gone: another folder of the site that was removed.
+            ASSERT_TRUE(QFile::link("../gone/one.html", page));
+        } else {
+            RemoteFile("www/one.html", "old");
+            ASSERT_TRUE(QFile::setPermissions(page, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        }
+        RemoteFile("www/three.html", "old");
+        TFtpServerQuirks quirks;
+        quirks.ListLimit = 2;
+        quirks.Umask = "077";
+        quirks.LimitMdtm = c.limitMdtm;
+        quirks.RefuseSize = c.refuseSize;
+        StartServer(quirks);
+        Config.FIsOverride = c.askOverwrite;
+        View = TFakeView();
+        View.Answer = IPrompt::TAnswer::Yes;
+        TFtpUploadJob job;
+        job.Unattended = c.unattended;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                     {"/www", LocalFile("two.html", "new"), "two.html"},
+                     {"/www", LocalFile("three.html", "new"), "three.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("overwrite"), c.questions);
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        if (c.failed) {
+            EXPECT_EQ(Sent("STOR"), 0);
+        }
+        if (!c.dangling) {
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+        EXPECT_EQ(Remote("www/one.html"), c.failed ? "<missing>" : "new");
+        // Said once for the folder, however many pages it did not show.
+        EXPECT_EQ(View.Calls("log").filter("一覧が途中で切れている").size(), 1);
+        QStringList listed;
+        for (const QString &command : Server->Commands().filter(QRegularExpression("^LIST (-a )?\\w+\\.html$")))
+            listed << command.section(u' ', -1).section(u'.', 0, 0);
+        listed.removeDuplicates();
+        listed.sort();
+        EXPECT_EQ(listed, c.listedByName);
+        EXPECT_EQ(View.OffThread, 0);
+    }
+}
+
+// A name's own listing adds only the entry of that name: a folder named as
+// a page lists its files, which are not files of the upload's folder.
+TEST_F(FtpDirWorkerTest, ANameListedAloneAddsOnlyItsOwnEntry)
+{
+    RemoteFile("www/a.html", "other");
+    ASSERT_TRUE(QDir(Root.path()).mkpath("www/one.html"));
+    RemoteFile("www/one.html/two.html", "inside");
+    StartServer();
+    View.Answer = IPrompt::TAnswer::Yes;
+    TFtpUploadJob job;
+    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
+                 {"/www", LocalFile("two.html", "new"), "two.html"}};
+    Upload(job);
+    EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^LIST .*one.html$")).size() > 0);
+    EXPECT_EQ(View.Calls("overwrite"), QStringList());
 }
 
 // An upload clears what earlier stores of its pages left behind, whatever

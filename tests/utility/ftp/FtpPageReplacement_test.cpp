@@ -58,6 +58,14 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
          {},
          {"グループ www のユーザー"},
          "ftp"},
+        // Virtual users: the server writes as another user than the login
+        // name, and the new file's owner says who the user is.
+        {"the login name's page, the new file another user's",
+         Page(0600, "ftp", "ftp"),
+         {0600, "nobody", "nogroup"},
+         {"所有者（ftp）"},
+         {},
+         "ftp"},
         {"another owner, whatever the login name",
          Page(0600, "root", "root"),
          {0600, "", ""},
