@@ -124,6 +124,19 @@ protected:
         return Server->Commands().filter(QRegularExpression(QStringLiteral("^") + QLatin1String(command))).size();
     }
 
+    // Uploads one.html to /www and two.html to twoGoesTo, asking nothing,
+    // through a server of these quirks.
+    void UploadOneAndTwo(const TFtpServerQuirks &quirks, const QString &twoGoesTo = "/www")
+    {
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
+                     {twoGoesTo, LocalFile("two.html", "new two"), "two.html"}};
+        Upload(job);
+    }
+
     // Runs the job to its end, as the window's upload does.
     void Upload(const TFtpUploadJob &job)
     {
@@ -417,13 +430,7 @@ TEST_F(FtpDirWorkerTest, APageThatLinksToAnotherPageOfTheUploadEndsWithItsOwnCon
         quirks.Umask = "022";
         quirks.RefuseChmod = c.refuseChmod;
         quirks.RefuseHiddenNames = c.refuseHiddenNames;
-        StartServer(quirks);
-        Config.FIsOverride = false;
-        View = TFakeView();
-        TFtpUploadJob job;
-        job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
-                     {c.twoGoesTo, LocalFile("two.html", "new two"), "two.html"}};
-        Upload(job);
+        UploadOneAndTwo(quirks, c.twoGoesTo);
         EXPECT_EQ(View.Calls("error"), QStringList());
         if (c.twoGoesTo == "/www") {
             EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
@@ -669,13 +676,7 @@ TEST_F(FtpDirWorkerTest, APageNeverTakesAnotherPagesContentOrMode)
         quirks.Umask = "022";
         quirks.RefuseHiddenNames = c.refuseHiddenNames;
         quirks.RefuseStoreThroughLinks = c.refuseStoreThroughLinks;
-        StartServer(quirks);
-        Config.FIsOverride = false;
-        View = TFakeView();
-        TFtpUploadJob job;
-        job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
-                     {"/www", LocalFile("two.html", "new two"), "two.html"}};
-        Upload(job);
+        UploadOneAndTwo(quirks);
         EXPECT_EQ(View.Calls("error"), QStringList());
         EXPECT_EQ(QFileInfo(Root.filePath("www/one.html")).isSymLink(), c.oneIsLink);
         EXPECT_EQ(Remote("www/one.html"), "new one");
