@@ -585,6 +585,18 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         EXPECT_EQ(replaced.Links, c.links);
         EXPECT_EQ(replaced.Shared(), *c.page || c.links > 1);
     }
+    // A page on the way, though the chain goes on past it: a store by its
+    // end's name would write that page too.
+    const TFtpFileIndex through(
+        ToFtpItems(ParseFtpListing("lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> review2.html\r\n"
+                                   "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review2.html -> zdata.html\r\n"
+                                   "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n",
+                                   QDate(2026, 12, 13))
+                       .Entries));
+    const Ftp::TReplacedFile passed = ReplacedFileIn(through, "/d", "review1.html", pages);
+    EXPECT_EQ(passed.LinkedPage, "review2.html");
+    EXPECT_EQ(passed.Mode, std::optional<unsigned>(0640));
+    EXPECT_EQ(passed.Group, "www");
     // A page of its own that has another name.
     const TFtpFileIndex files(
         ToFtpItems(ParseFtpListing("-rw-r--r-- 3 u g 1 Dec 12 15:00 review1.html\r\n", QDate(2026, 12, 13)).Entries));
