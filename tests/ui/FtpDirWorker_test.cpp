@@ -528,6 +528,7 @@ TEST(FtpReplacedFile, ALinksTargetIsReadAgainstItsFolder)
         // A folder not known by its path: only a target that stays in it.
         {"", "./two.html", "two.html"},
         {"", "../www/two.html", ""},
+        {"", "../two.html", ""},
         {"", "/www/two.html", ""},
     };
     for (const Case &c : cases)
