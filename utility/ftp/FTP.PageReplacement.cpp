@@ -546,7 +546,18 @@ private:
     void KeepReaders(const QString &made, const TReplacedFile &replaced, bool modeGiven, const TAfterDirect &after,
                      const QString &shown)
     {
-        const TLostReaders lost = Lost(replaced, WhatWasMade(made, replaced, modeGiven));
+        TListedFile what = WhatWasMade(made, replaced, modeGiven);
+        // The server would not write a page that the listing shows as the
+        // user's own and writable by its owner: the listing names another
+        // user alike (proftpd names a virtual user's files, and another
+        // user's of the same name, by that name), so it cannot tell whether
+        // the page's owner reads the new file.
+        const bool ownerNamedAlike = !after.Refusal.isEmpty() && replaced.Mode && (*replaced.Mode & 0200) &&
+                                     !replaced.Owner.isEmpty() &&
+                                     replaced.Owner == (what.Owner.isEmpty() ? UserName() : what.Owner);
+        if (ownerNamedAlike)
+            what.Owner.clear();
+        const TLostReaders lost = LostReaders(replaced, what, ownerNamedAlike ? QString() : UserName());
         if (lost.Any())
             throw EFtpReplaceError(
                 after.Why + QStringLiteral("一時ファイルを使って置き換えると") + LostReadersText(lost) +

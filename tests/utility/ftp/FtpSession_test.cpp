@@ -644,7 +644,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          {},
          {}},
         // Made-up owners look the same for every file: whether the group
-        // would keep the page cannot be told.
+        // would keep the page cannot be told, nor whether its owner, which
+        // the server will not let write it, is the user.
         {"group readers of a page the server will not write",
          quirks([](auto &q) {
              q.FakeOwners = true;
@@ -658,8 +659,8 @@ TEST_F(FtpSessionTest, PagesThatCannotGoDirectlyAreStillReplacedWhole)
          false,
          {},
          refused +
-             "グループ ftp のユーザーが読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html "
-             "は元のまま残しました。" +
+             "グループ ftp のユーザーと所有者（ftp）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、"
+             "/www/a.html は元のまま残しました。" +
              toWrite + "を許可してください。"},
         {"a link on a server that stores through none and gives no mode",
          quirks([](auto &q) {
@@ -910,6 +911,21 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          false,
          "属性（444）は保てず",
          true},
+        // Read-only explains the refusal: the owner is the user, who keeps
+        // reading the new file.
+        {"a page only the user reads, read-only, no SITE CHMOD, new files private",
+         true,
+         "077",
+         0400,
+         user,
+         users,
+         "nobody",
+         "nogroup",
+         {},
+         0600,
+         false,
+         "属性（400）は保てず",
+         true},
         {"another owner's page readable by all",
          false,
          "077",
@@ -1017,6 +1033,22 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          "tester",
          "root",
          refused + "所有者（tester）が読めなくなる" + kept + allow,
+         0600,
+         true,
+         {},
+         false},
+        // The listing names the page's owner as the new file's, yet the
+        // server will not write the page: another user of that name (proftpd
+        // lists a virtual user's files by its name).
+        {"a page listed as the user's own that the server will not write",
+         false,
+         "077",
+         0600,
+         0,
+         0,
+         "nobody",
+         "root",
+         refused + "所有者（nobody）が読めなくなるかどうかをFTPサーバーの一覧から確かめられない" + kept + allow,
          0600,
          true,
          {},
