@@ -319,6 +319,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         current = listing.Path;
     }
     std::vector<const TUploadDir *> planned; // the folder of each planned page
+    std::vector<bool> unseen;                // there, but no listing showed it
     for (const TFtpUploadFile &file : job.Files) {
         TUploadDir &dir = dirs.at(file.RemoteDir);
         QString name = file.RemoteName;
@@ -340,6 +341,9 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // elsewhere once the session has moved on.
         plan.push_back({{dir.Path, file.LocalFile, name}, {}});
         planned.push_back(&dir);
+        // A page a readable listing left out (cut, or hidden) that not even
+        // its own listing showed.
+        unseen.push_back(presence == TPresence::Present && dir.Whole && !dir.Files.Find(name));
         if (presence != TPresence::Absent)
             ListLinkedNames(dir, name, current);
     }
@@ -350,6 +354,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         const TFtpUploadFile &upload = plan[i].File;
         plan[i].Replaced =
             ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
+        plan[i].Replaced.Unseen = unseen[i];
     }
     return true;
 }

@@ -45,7 +45,7 @@ def list_line(form, name, st):
     raise ValueError(form)
 
 
-def make_filesystem(form, hide_dot_names, fake_owners, list_limit):
+def make_filesystem(form, hide_dot_names, fake_owners, list_limit, hidden):
     class QuirkFS(AbstractedFS):
         # As vsftpd's hide_ids or proftpd's DirFakeUser and DirFakeGroup.
         def get_user_by_uid(self, uid):
@@ -64,9 +64,11 @@ def make_filesystem(form, hide_dot_names, fake_owners, list_limit):
             # rest. A listing of one name does not come here.
             if list_limit and getattr(self.cmd_channel, "listing", False):
                 names = sorted(names)[:list_limit]
-            return names
+            return [name for name in names if name not in hidden]
 
         def format_list(self, basedir, listing, ignore_err=True):
+            # As proftpd's HideFiles: not even a listing of the name shows it.
+            listing = [name for name in listing if name not in hidden]
             if form == "unix":
                 yield from AbstractedFS.format_list(self, basedir, listing, ignore_err)
                 return
@@ -192,6 +194,7 @@ def main():
     parser.add_argument("--refuse-size", action="store_true")
     parser.add_argument("--refuse-mdtm", action="store_true")
     parser.add_argument("--limit-mdtm", action="store_true")
+    parser.add_argument("--hide", action="append", default=[])
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
     parser.add_argument("--hide-dot-names", action="store_true")
@@ -219,7 +222,7 @@ def main():
     handler = make_handler(options)
     handler.authorizer = authorizer
     handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names, options.fake_owners,
-                                            options.list_limit)
+                                            options.list_limit, set(options.hide))
     server = FTPServer((options.interface, options.port), handler)
     try:
         server.serve_forever()

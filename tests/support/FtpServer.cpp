@@ -54,6 +54,8 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         arguments << QStringLiteral("--as-user") << quirks.AsUser;
     if (quirks.ListLimit > 0)
         arguments << QStringLiteral("--list-limit") << QString::number(quirks.ListLimit);
+    for (const QString &name : quirks.Hidden)
+        arguments << QStringLiteral("--hide") << name;
     return arguments;
 }
 

@@ -40,12 +40,15 @@ struct TFtpServerQuirks
     // sorted order, and say nothing of the rest, as pure-ftpd past 10,000
     // entries. 0: every name.
     int ListLimit = 0;
+    // Names no listing shows, not even their own (proftpd's HideFiles).
+    QStringList Hidden;
 
     bool Any() const
     {
         return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || LimitMdtm ||
                RefuseHiddenNames || RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser ||
-               RefuseStoreThroughLinks || SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0;
+               RefuseStoreThroughLinks || SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0 ||
+               !Hidden.isEmpty();
     }
 };
 

@@ -857,6 +857,66 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
     }
 }
 
+// A page the server says is there but no listing shows (proftpd's
+// HideFiles), so that its mode and owners are not known, goes directly,
+// which keeps them; where the server will not write it so, it stays as it
+// was, since nothing tells who would lose it.
+TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
+{
+    struct Case
+    {
+        const char *name;
+        bool writable; // by the server
+        bool bare;     // a listing that cannot be read, instead of one that hides the page
+        bool failed;
+        unsigned mode; // afterwards
+        bool sameFile;
+    };
+    const Case cases[] = {
+        {"written in place", true, false, false, 0640, true},
+        {"refused", false, false, true, 0440, true},
+        // Where no line of the folder's listing could be read, the page
+        // goes through a temporary name as before.
+        {"a listing that cannot be read", true, true, false, 0600, false},
+    };
+    const QString page = Root.filePath("www/one.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteFile("www/a.html", "other");
+        QFile::remove(page);
+        RemoteFile("www/one.html", "old");
+        const QFile::Permissions group = QFile::ReadOwner | QFile::ReadGroup;
+        ASSERT_TRUE(QFile::setPermissions(page, c.writable ? group | QFile::WriteOwner : group));
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.WritesAsUser = !c.writable;
+        if (c.bare)
+            quirks.Listing = "bare";
+        else
+            quirks.Hidden = {"one.html"};
+        StartServer(quirks);
+        Config.FIsOverride = c.bare;
+        View = TFakeView();
+        View.Answer = IPrompt::TAnswer::Yes;
+        TFtpUploadJob job;
+        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 0777, c.mode);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
+        EXPECT_EQ(View.Calls("log").filter("一覧に表示されず").size(), c.failed || c.bare ? 0 : 1);
+    }
+}
+
 // A name's own listing adds only the entry of that name: a folder named as
 // a page lists its files, which are not files of the upload's folder.
 TEST_F(FtpDirWorkerTest, ANameListedAloneAddsOnlyItsOwnEntry)

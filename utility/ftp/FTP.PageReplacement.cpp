@@ -133,6 +133,7 @@ private:
         ModeRefused,  // it gives no file a mode
         OtherOwners,  // a new file would belong to others than the replaced one
         GroupReaders, // the replaced file is for its group's eyes only
+        Unseen,       // no listing shows the replaced file: who reads it is not known
     };
 
     struct TDirect
@@ -166,6 +167,8 @@ private:
     {
         if (DirectStores)
             return {TWhy::NoRename, {}}; // said with the file that found it
+        if (replaced.Unseen)
+            return UnseenPage(shown);
         if (replaced.Mode && ModeRefused)
             return ModeNotGiven(shown);
         // A listing may show every file as the user's own (vsftpd's hide_ids,
@@ -490,6 +493,15 @@ private:
                 QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けないため、%1 を"
                                "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
                                "既にあるファイルは直接送信します。")
+                    .arg(shown)};
+    }
+
+    TDirect UnseenPage(const QString &shown)
+    {
+        return {TWhy::Unseen,
+                QStringLiteral("%1 はFTPサーバーにありますが一覧に表示されず、属性と所有者が分からないため、それらが"
+                               "変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、そのような"
+                               "ファイルは直接送信します。")
                     .arg(shown)};
     }
 

@@ -42,6 +42,9 @@ struct TReplacedFile
     // name) is never written in place, which would change every name of it:
     // the page gets a new file of its own.
     int Links = 1;
+    // The server says the page is there, but no listing shows it, so its
+    // mode and owners are not known: it goes directly, which keeps them.
+    bool Unseen = false;
 
     // Whether the page must not be written where its name leads.
     bool Shared() const { return !LinkedPage.isEmpty() || Links > 1; }
