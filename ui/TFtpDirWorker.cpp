@@ -16,28 +16,27 @@ namespace {
 const QString ConnectErrorText = QStringLiteral("FTPサーバーに接続できませんでした。\n");
 const QString UploadErrorText = QStringLiteral("ファイルのアップロードでエラーが発生しました。\n");
 
+// name in the server's folder remoteDir, as messages show it.
+QString RemotePath(const QString &remoteDir, const QString &name)
+{
+    if (remoteDir.isEmpty() || remoteDir.endsWith(u'/'))
+        return remoteDir + name;
+    return remoteDir + u'/' + name;
+}
+
 // Why an unattended upload stops at a file that exists on the server, or
 // may (known false).
 QString UnattendedOverwriteText(const QString &remoteDir, const QString &name, bool known)
 {
-    QString path = remoteDir;
-    if (!path.isEmpty() && !path.endsWith(u'/'))
-        path += u'/';
     const QString what = known ? QStringLiteral("%1 はFTPサーバーに既に存在します。")
                                : QStringLiteral("%1 がFTPサーバーに既に存在するかどうかを確かめられませんでした"
                                                 "（フォルダーの一覧を読めず、サーバーもファイルの有無に答えません"
                                                 "でした）。");
-    return what.arg(path + name) +
+    return what.arg(RemotePath(remoteDir, name)) +
            QStringLiteral("無人実行では上書きの確認に答える人がいないため、"
                           "アップロードを中止しました。上書きしてよい場合は、コマンドラインに --ftp-overwrite=0 "
                           "を指定するか、プロジェクトのFTP設定で「すでに同名のファイルが存在するとき、上書きするか確認"
                           "する。」のチェックを外してください。");
-}
-
-// The remote path of a planned file.
-QString RemotePathOf(const TFtpUploadFile &file)
-{
-    return file.RemoteDir.endsWith(u'/') ? file.RemoteDir + file.RemoteName : file.RemoteDir + u'/' + file.RemoteName;
 }
 
 } // namespace
@@ -55,7 +54,7 @@ QString TFtpDirWorker::UnsentText(const std::vector<TPlannedUpload> &plan, std::
         .arg(plan.size())
         .arg(sent)
         .arg(plan.size() - sent)
-        .arg(RemotePathOf(plan[sent].File));
+        .arg(RemotePath(plan[sent].File.RemoteDir, plan[sent].File.RemoteName));
 }
 
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)

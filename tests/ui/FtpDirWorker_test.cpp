@@ -29,6 +29,16 @@ namespace {
 using TestSupport::TFtpServer;
 using TestSupport::TFtpServerQuirks;
 
+// The status of a file, through a link.
+struct stat StatOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
 // Records what the worker reports, notes every report that does not come on
 // the window's thread, and answers the overwrite question from a script.
 class TFakeView final : public IFtpDirView
@@ -134,6 +144,21 @@ protected:
         TFtpUploadJob job;
         job.Files = {{"/www", LocalFile("one.html", "new one"), "one.html"},
                      {twoGoesTo, LocalFile("two.html", "new two"), "two.html"}};
+        Upload(job);
+    }
+
+    // Uploads the pages, each "new", to /www through a server of these
+    // quirks; the overwrite question, where asked, gets answer.
+    void UploadToWww(const TFtpServerQuirks &quirks, const QStringList &pages, bool askOverwrite = false,
+                     IPrompt::TAnswer answer = IPrompt::TAnswer::No)
+    {
+        StartServer(quirks);
+        Config.FIsOverride = askOverwrite;
+        View = TFakeView();
+        View.Answer = answer;
+        TFtpUploadJob job;
+        for (const QString &page : pages)
+            job.Files.push_back({"/www", LocalFile(page, "new"), page});
         Upload(job);
     }
 
@@ -696,10 +721,7 @@ TEST_F(FtpDirWorkerTest, APageNeverTakesAnotherPagesContentOrMode)
         EXPECT_EQ(Remote("www/two.html"), "new two");
         EXPECT_EQ(Remote(c.other), c.otherHolds);
         if (c.oneMode) {
-            struct stat st
-            {
-            };
-            ASSERT_EQ(::stat(QFile::encodeName(Root.filePath("www/one.html")).constData(), &st), 0);
+            const struct stat st = StatOf(Root.filePath("www/one.html"));
             EXPECT_EQ(st.st_mode & 07777, c.oneMode);
         }
     }
@@ -731,27 +753,16 @@ TEST_F(FtpDirWorkerTest, ALinkPastTheCutIsJudgedByItsTarget)
         RemoteFile(QStringLiteral("www/") + c.target, "old");
         ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         ASSERT_TRUE(QFile::link(QLatin1String(c.target), Root.filePath("www/one.html")));
-        struct stat before
-        {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        const struct stat before = StatOf(target);
         TFtpServerQuirks quirks;
         quirks.Umask = "077";
         quirks.ListLimit = c.listLimit;
-        StartServer(quirks);
-        Config.FIsOverride = false;
-        View = TFakeView();
-        TFtpUploadJob job;
-        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
-        Upload(job);
+        UploadToWww(quirks, {"one.html"});
         EXPECT_EQ(View.Calls("error"), QStringList());
         // The file, by its name: its mode, group and inode stay.
         EXPECT_TRUE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
         EXPECT_EQ(Remote(QStringLiteral("www/") + c.target), "new");
-        struct stat after
-        {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        const struct stat after = StatOf(target);
         EXPECT_EQ(after.st_mode & 07777, 0640u);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(View.Calls("log").filter("一覧が途中で切れている").size(), 1);
@@ -764,11 +775,7 @@ TEST_F(FtpDirWorkerTest, ALinkToAFileThatIsGoneIsAskedForOnce)
 {
     RemoteFile("www/a.html", "other");
     ASSERT_TRUE(QFile::link("gone.html", Root.filePath("www/one.html")));
-    StartServer();
-    Config.FIsOverride = false;
-    TFtpUploadJob job;
-    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
-    Upload(job);
+    UploadToWww({}, {"one.html"});
     EXPECT_EQ(View.Calls("error"), QStringList());
     EXPECT_FALSE(QFileInfo(Root.filePath("www/one.html")).isSymLink());
     EXPECT_EQ(Remote("www/one.html"), "new");
@@ -838,10 +845,7 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
             EXPECT_EQ(Sent("STOR"), 0);
         }
         if (!c.dangling) {
-            struct stat st
-            {
-            };
-            ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &st), 0);
+            const struct stat st = StatOf(page);
             EXPECT_EQ(st.st_mode & 07777, 0640u);
         }
         EXPECT_EQ(Remote("www/one.html"), c.failed ? "<missing>" : "new");
@@ -887,10 +891,7 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
         RemoteFile("www/one.html", "old");
         const QFile::Permissions group = QFile::ReadOwner | QFile::ReadGroup;
         ASSERT_TRUE(QFile::setPermissions(page, c.writable ? group | QFile::WriteOwner : group));
-        struct stat before
-        {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+        const struct stat before = StatOf(page);
         TFtpServerQuirks quirks;
         quirks.Umask = "077";
         quirks.WritesAsUser = !c.writable;
@@ -898,19 +899,10 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
             quirks.Listing = "bare";
         else
             quirks.Hidden = {"one.html"};
-        StartServer(quirks);
-        Config.FIsOverride = c.bare;
-        View = TFakeView();
-        View.Answer = IPrompt::TAnswer::Yes;
-        TFtpUploadJob job;
-        job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"}};
-        Upload(job);
+        UploadToWww(quirks, {"one.html"}, c.bare, IPrompt::TAnswer::Yes);
         EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
         EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
-        struct stat after
-        {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        const struct stat after = StatOf(page);
         EXPECT_EQ(after.st_mode & 0777, c.mode);
         EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
         EXPECT_EQ(View.Calls("log").filter("一覧に表示されず").size(), c.failed || c.bare ? 0 : 1);
@@ -924,12 +916,7 @@ TEST_F(FtpDirWorkerTest, ANameListedAloneAddsOnlyItsOwnEntry)
     RemoteFile("www/a.html", "other");
     ASSERT_TRUE(QDir(Root.path()).mkpath("www/one.html"));
     RemoteFile("www/one.html/two.html", "inside");
-    StartServer();
-    View.Answer = IPrompt::TAnswer::Yes;
-    TFtpUploadJob job;
-    job.Files = {{"/www", LocalFile("one.html", "new"), "one.html"},
-                 {"/www", LocalFile("two.html", "new"), "two.html"}};
-    Upload(job);
+    UploadToWww({}, {"one.html", "two.html"}, true, IPrompt::TAnswer::Yes);
     EXPECT_TRUE(Server->Commands().filter(QRegularExpression("^LIST .*one.html$")).size() > 0);
     EXPECT_EQ(View.Calls("overwrite"), QStringList());
 }

@@ -269,7 +269,7 @@ private:
                        const TReplacedFile &replaced)
     {
         const TAfterDirect after{SharedText(replaced, shown) + QStringLiteral("のため直接は送信できず、"), {}, {}};
-        const bool link = !replaced.LinkedPage.isEmpty() || !replaced.LinkTarget.isEmpty();
+        const bool link = ThroughLink(replaced);
         QString how = link ? QStringLiteral("一時ファイルに送信してからリンクと置き換えました。")
                            : QStringLiteral("一時ファイルに送信してからこの名前に付け替え、他の名前のファイルは元の"
                                             "まま残しました。");
@@ -331,11 +331,16 @@ private:
                                                    .arg(removed, lost.Untold.join(QStringLiteral("と"))));
     }
 
+    // Whether the page's name is a link (else one name of a file of many).
+    static bool ThroughLink(const TReplacedFile &replaced)
+    {
+        return !replaced.LinkedPage.isEmpty() || !replaced.LinkTarget.isEmpty();
+    }
+
     // What deleting the page's name deletes: a link, or one name of a file.
     static QString RemovedName(const TReplacedFile &replaced)
     {
-        const bool link = !replaced.LinkedPage.isEmpty() || !replaced.LinkTarget.isEmpty();
-        return link ? QStringLiteral("リンク") : QStringLiteral("この名前");
+        return ThroughLink(replaced) ? QStringLiteral("リンク") : QStringLiteral("この名前");
     }
 
     void Say(const TDirect &direct)
