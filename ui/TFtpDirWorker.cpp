@@ -49,12 +49,12 @@ struct TFtpDirWorker::TPlannedUpload
 
 QString TFtpDirWorker::UnsentText(const std::vector<TPlannedUpload> &plan, std::size_t sent)
 {
-    return QStringLiteral("アップロードする %1 件のファイルのうち %2 件を送信し、残りの %3 件（%4 から）は送信して"
+    return QStringLiteral("アップロードする %1 件のファイルのうち %2 件を送信し、%3 以降の %4 件は送信して"
                           "いません。")
         .arg(plan.size())
         .arg(sent)
-        .arg(plan.size() - sent)
-        .arg(RemotePath(plan[sent].File.RemoteDir, plan[sent].File.RemoteName));
+        .arg(RemotePath(plan[sent].File.RemoteDir, plan[sent].File.RemoteName))
+        .arg(plan.size() - sent);
 }
 
 TFtpDirWorker::TFtpDirWorker(IFtpDirView &view)
@@ -289,12 +289,13 @@ bool TFtpDirWorker::Upload(const TFtpUploadJob &job, bool askOverwrite)
         throw;
     } catch (...) {
         QString message = UploadErrorText + ErrorText();
-        if (sent && *sent < plan.size()) {
-            const QString unsent = UnsentText(plan, *sent);
-            Tell([&unsent](IFtpDirView &view) { view.AddLog(unsent); });
-            message += u'\n' + unsent;
-        }
-        Tell([&message](IFtpDirView &view) { view.ReportError(message); });
+        if (sent && *sent < plan.size())
+            message += u'\n' + UnsentText(plan, *sent);
+        // The window's log keeps the reason after the box is gone.
+        Tell([&message](IFtpDirView &view) {
+            view.AddLog(message);
+            view.ReportError(message);
+        });
     }
     return false;
 }
@@ -363,11 +364,9 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
 {
     if (dir.Files.Find(name))
         return TPresence::Present;
-    // A listing cut short shows files: one that shows none is whole.
-    if (dir.Whole && dir.Files.IsEmpty())
-        return TPresence::Absent;
     // A listing may have been cut short without a word (pure-ftpd's stops
-    // at 10,000 entries): the page is asked for by its name.
+    // at 10,000 entries, also among folders), or hide names (proftpd's
+    // HideFiles), whatever else it shows: the page is asked for by its name.
     GoToFolder(dir, current);
     const std::optional<bool> there = FSession->IsThere(name, dir.Files.AnyPlainFile());
     if (there == true) {

@@ -52,11 +52,13 @@ bool ParseUnixLine(const QString &line, const QDate &today, TFtpListEntry &entry
     } else {
         entry.ModifiedDate = SafeDate(m.captured(18).toInt(), month, day, 0, 0);
     }
-    entry.Links = m.captured(base + 2).toInt();
     entry.Size = m.captured(base + 5).toLongLong();
     entry.PermissionDisplay = mode;
     // Both, or neither: a line without the group column says nothing of it.
+    // Nor of the count of names: with numeric ids and no count ("-rw-r--r--
+    // 65534 65534 9 ...") the first column read as the count is the owner.
     if (m.capturedLength(base + 4) > 0) {
+        entry.Links = m.captured(base + 2).toInt();
         entry.Owner = m.captured(base + 3);
         entry.Group = m.captured(base + 4);
     }
@@ -187,6 +189,7 @@ Ftp::TReplacedFile ReplacedFileOf(const TFtpItem &item)
     replaced.Group = item.Group;
     replaced.Mode = Ftp::ModeOfLetters(QStringView(text).mid(1, 9));
     replaced.Links = item.Links;
+    replaced.FileName = item.Name;
     return replaced;
 }
 
@@ -218,6 +221,23 @@ QStringList PathParts(const QString &path)
         }
     }
     return parts;
+}
+
+// Whether a link's target names the file of its folder as a bare name
+// ("two.html" or "./two.html"). A target with any other path is read as
+// text, without the server's view of its folders: a ".." after a folder that
+// is itself a link, or the system's path of another folder that ends alike,
+// leads elsewhere.
+bool IsBareTarget(const QString &target, const QString &name)
+{
+    return target == name || target == QStringLiteral("./") + name;
+}
+
+// Whether any of count names from index from on (all: -1) was reached
+// through a path.
+bool AnyByPath(const TLinkChain &chain, qsizetype from, qsizetype count = -1)
+{
+    return chain.ByPath.mid(from, count).contains(true);
 }
 
 // As many links as the system follows in one path before it gives up.
@@ -289,6 +309,7 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
             return chain;
         passed.insert(next);
         chain.Names << next;
+        chain.ByPath << !IsBareTarget(item->LinkTarget, next);
         at = next;
     }
     return chain;
@@ -301,18 +322,26 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &fol
     if (!listed || !IsLink(*listed))
         return listed ? ReplacedFileOf(*listed) : Ftp::TReplacedFile();
     const TLinkChain chain = FollowLinks(files, folder, name);
-    Ftp::TReplacedFile replaced;
-    if (chain.Ends)
-        replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
     // Another page of the upload is never written by this page's name,
-    // however many links lead to it.
-    for (const QString &passed : chain.Names) {
-        if (pages.contains(passed)) {
-            replaced.LinkedPage = passed;
-            return replaced;
-        }
+    // however many links lead to it, and whatever path they are written
+    // with. What it passes on is what its own chain of bare names ends at.
+    for (qsizetype at = 0; at < chain.Names.size(); ++at) {
+        if (!pages.contains(chain.Names[at]))
+            continue;
+        Ftp::TReplacedFile replaced;
+        if (chain.Ends && !AnyByPath(chain, at + 1))
+            replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
+        replaced.LinkedPage = chain.Names[at];
+        // A path read as text may lead elsewhere: who read this page is
+        // then not known, though the page it names is.
+        replaced.ReadersSeen = !AnyByPath(chain, 0, at + 1);
+        return replaced;
     }
-    if (!chain.Ends || !replaced.Mode || !Ftp::IsSafeFtpName(chain.Names.last()))
+    // Only a chain of bare names names the file a direct store writes.
+    if (!chain.Ends || AnyByPath(chain, 0))
+        return {};
+    Ftp::TReplacedFile replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
+    if (!replaced.Mode || !Ftp::IsSafeFtpName(chain.Names.last()))
         return {};
     replaced.LinkTarget = chain.Names.last();
     return replaced;

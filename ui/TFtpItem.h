@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -133,8 +134,6 @@ public:
     // Adds a file the listing did not show (found by its own name); one the
     // index has already stays.
     void Add(const TFtpItem &item);
-    // Whether the listing showed any file (a link counts).
-    bool IsEmpty() const { return FFiles.isEmpty(); }
     // A plain file the listing showed (the first), for asking the server
     // about a name it surely has; empty where it showed none.
     QString AnyPlainFile() const { return FPlainFile; }
@@ -157,18 +156,24 @@ QString LinkedNameInFolder(const QString &folder, const QString &target);
 struct TLinkChain
 {
     QStringList Names; // the names it passes after the first, in order
+    // For each of Names: reached through a target written with a path
+    // ("../www/two.html", "/srv/ftp/www/two.html"), not bare ("two.html",
+    // "./two.html").
+    QList<bool> ByPath;
     bool Ends = false; // the last of them is a file the index holds, no link
     QString Unknown;   // a name of the folder it leads to that the index lacks
 };
 TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
 
 // What the file of that name in folder passes on to the store that
-// replaces it. A link whose chain of links stays in the folder and ends at
-// a plain file passes on that file's mode, owners and names, and its name
-// for a store that goes directly. A link whose chain reaches another page
-// of the upload into this folder is a link to that page (the first it
-// reaches): it gives way to the page, passing on what the chain's end
-// passes on. A link that leads elsewhere passes nothing on.
+// replaces it. A link whose chain of bare names ends at a plain file of the
+// folder passes on that file's mode, owners and names, and its name for a
+// store that goes directly. A link whose chain reaches another page of the
+// upload into this folder is a link to that page (the first it reaches),
+// whatever paths lead there: it gives way to the page, passing on what the
+// page's own chain of bare names ends at; where a path led there, who read
+// the link is not known. Any other link passes nothing on: a path is read
+// as text, and may lead elsewhere on the server.
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &folder, const QString &name,
                                   const QSet<QString> &pages);
 

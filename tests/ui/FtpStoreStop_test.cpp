@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -88,6 +89,7 @@ protected:
         form.exec();
         tick.stop();
         EXPECT_FALSE(form.isVisible());
+        WindowLog = form.findChild<QPlainTextEdit *>(QStringLiteral("MemoLog"))->toPlainText();
         return form.UploadSucceeded();
     }
 
@@ -106,6 +108,7 @@ protected:
     QTemporaryDir Root;
     QTemporaryDir Local;
     TScriptedPrompt Prompt;
+    QString WindowLog; // the window's log when its upload ended
 };
 
 // True once the server holds part of b.html under its temporary name.
@@ -166,13 +169,13 @@ TEST_P(FtpStoreStop, AStorePastTheTimeLimitLeavesTheOldPageAndNamesTheLimit)
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     const TScopedTimeLimit limit("2");
     EXPECT_FALSE(Upload(server));
-    EXPECT_EQ(
-        Prompt.Texts(TKind::Warning),
-        QStringList{QStringLiteral(
-            "ファイルのアップロードでエラーが発生しました。\n"
-            "ファイル /www/b.html の送信が制限時間（2 秒）内に終わらなかったため、中止しました。\n"
-            "アップロードする 2 件のファイルのうち 1 件を送信し、残りの 1 件（/www/b.html から）は送信していません"
-            "。")});
+    const QString failure = QStringLiteral(
+        "ファイルのアップロードでエラーが発生しました。\n"
+        "ファイル /www/b.html の送信が制限時間（2 秒）内に終わらなかったため、中止しました。\n"
+        "アップロードする 2 件のファイルのうち 1 件を送信し、/www/b.html 以降の 1 件は送信していません。");
+    EXPECT_EQ(Prompt.Texts(TKind::Warning), QStringList{failure});
+    // The window's log keeps the reason, not only the count.
+    EXPECT_TRUE(WindowLog.endsWith(failure + u'\n') || WindowLog.endsWith(failure)) << WindowLog.toStdString();
     ExpectWholePages();
 }
 

@@ -35,17 +35,18 @@ std::optional<unsigned> ModeOfLetters(QStringView letters)
     return mode;
 }
 
-TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user)
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
 {
     TLostReaders lost;
-    if (!page.Mode) {
+    if (made.Mode && (*made.Mode & 004))
+        return lost;
+    if (!page.Mode || !page.ReadersSeen) {
         lost.Untold << QStringLiteral("読めていたユーザー");
         return lost;
     }
     const unsigned mode = *page.Mode;
-    // The new file's owner, where known, alone says who the user is: a
-    // server of virtual users writes as another user than the login name.
-    const bool ownerIsUser = !page.Owner.isEmpty() && page.Owner == (made.Owner.isEmpty() ? user : made.Owner);
+    // Only the new file's listed owner says who the user is.
+    const bool ownerIsUser = !page.Owner.isEmpty() && page.Owner == made.Owner;
     const bool ownerReads = (mode & 0400) && !ownerIsUser;
     const QString others = QStringLiteral("他のユーザー");
     const QString group = page.Group.isEmpty() ? QStringLiteral("グループのユーザー")
@@ -59,8 +60,6 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, con
                 lost.Untold << who;
         return lost;
     }
-    if (*made.Mode & 004)
-        return lost;
     if (mode & 004)
         lost.Losing << others;
     if (mode & 040) {
@@ -70,6 +69,38 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, con
     if (ownerReads)
         (page.Owner.isEmpty() || made.Owner.isEmpty() ? lost.Untold : lost.Losing) << owner;
     return lost;
+}
+
+namespace {
+
+// The line of name in a listing: a Unix line ending in a space and the
+// name, or the bare name; empty where there is none.
+QString ListedLine(const QString &listing, const QString &name)
+{
+    for (QString line : listing.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line == name || line.endsWith(u' ' + name))
+            return line;
+    }
+    return {};
+}
+
+} // namespace
+
+TListedFile ListedFile(const QString &listing, const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QStringList fields = ListedLine(listing, name).simplified().split(u' ');
+    TListedFile listed;
+    if (fields.size() < 9 || fields[0].size() < 10 || fields[0].at(0) != u'-')
+        return listed;
+    listed.Mode = ModeOfLetters(QStringView(fields[0]).mid(1, 9));
+    if (listed.Mode && digits.match(fields[4]).hasMatch()) {
+        listed.Owner = fields[2];
+        listed.Group = fields[3];
+    }
+    return listed;
 }
 
 std::optional<std::string> ListingOfName(IFtpCommands &commands, const QString &name)
@@ -96,6 +127,12 @@ public:
         // Once refused, the mode is not asked for again on this connection;
         // the owners of a new file are asked once per folder.
         WritableRefused = false;
+        if (replaced.Unseen)
+            return StoreUnseen(file, localFile, remoteName, shown, replaced);
+        // A link to another page by a path: who read it is not known, so the
+        // new file must be shown to keep them before it takes the name.
+        if (!replaced.ReadersSeen)
+            return ReplaceShared(file, localFile, remoteName, shown, replaced);
         TDirect direct = DirectAtOnce(replaced, shown);
         if (direct.Why == TWhy::None) {
             const TThrough through = StoreThroughTemporary(file, localFile, remoteName, shown, replaced);
@@ -111,17 +148,27 @@ public:
     // A new connection: what the session learnt of the server no longer holds.
     void ForgetServersWays()
     {
-        DirectStores = ModeRefused = NamesRefused = false;
+        DirectStores = ModeRefused = ModeGiven = NamesRefused = false;
         Said = 0;
         FNewFileOwners.clear();
+        FDefaultModes.clear();
     }
 
 private:
     bool DirectStores = false;    // the server renames nothing or refuses the hidden name: store directly
     bool ModeRefused = false;     // the server gives no file a mode: replace existing files directly
+    bool ModeGiven = false;       // the server gave a file the mode asked for (SITE CHMOD)
     bool NamesRefused = false;    // the server refuses the hidden name
     unsigned Said = 0;            // the reasons for direct stores the log has given, a bit each
     bool WritableRefused = false; // the server would not give this page its owner's write bit
+
+    // Who a file the session makes in a folder belongs to, as its listing
+    // says; empty when not known.
+    struct TOwners
+    {
+        QString Owner;
+        QString Group;
+    };
 
     // Why a file goes directly under its name instead of through the hidden
     // name and the rename.
@@ -133,7 +180,7 @@ private:
         ModeRefused,  // it gives no file a mode
         OtherOwners,  // a new file would belong to others than the replaced one
         GroupReaders, // the replaced file is for its group's eyes only
-        Unseen,       // no listing shows the replaced file: who reads it is not known
+        OwnerUnknown, // only its owner reads it, and a new file's owner is not known
     };
 
     struct TDirect
@@ -167,8 +214,6 @@ private:
     {
         if (DirectStores)
             return {TWhy::NoRename, {}}; // said with the file that found it
-        if (replaced.Unseen)
-            return UnseenPage(shown);
         if (replaced.Mode && ModeRefused)
             return ModeNotGiven(shown);
         // A listing may show every file as the user's own (vsftpd's hide_ids,
@@ -178,10 +223,21 @@ private:
             return GroupReads(shown);
         if (!SameOwners(NewFileOwners(), replaced))
             return OwnersDiffer(replaced, shown);
+        if (FNewFileOwners.count(Folder()) && OwnerUnseen(NewFileOwners(), replaced))
+            return OwnerNotKnown(shown);
         return {};
     }
 
     static bool GroupReadsOnly(unsigned mode) { return (mode & 040) && !(mode & 004); }
+
+    // Whether only the page's owner reads it and the listings do not tell
+    // whether a new file would be that owner's: the page's owner or the new
+    // file's is not named.
+    static bool OwnerUnseen(const TOwners &owners, const TReplacedFile &replaced)
+    {
+        return replaced.Mode && (*replaced.Mode & 0400) && !(*replaced.Mode & 004) &&
+               (owners.Owner.isEmpty() || replaced.Owner.isEmpty());
+    }
 
     // A link goes by its target's name, which every server writes alike.
     // Where the server refuses to write a replaced file, a read-only one of
@@ -216,6 +272,58 @@ private:
         Log(LostText(replaced, shown, RemotePath(name), refusal));
     }
 
+    // A page the server has but no listing shows: its name may be a link to
+    // anything, or one name of a file of many, so it is never written where
+    // the name leads. It goes through the hidden name and the rename only
+    // where a new file gets a mode that lets everyone read it (see
+    // KeepUnseenReaders); else it stays as it is.
+    void StoreUnseen(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                     const TReplacedFile &replaced)
+    {
+        if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown, replaced).Done)
+            return;
+        // The server refuses the hidden name or renames nothing.
+        const QString refused = NamesRefused
+                                    ? QStringLiteral("FTPサーバーがドットで始まる名前のファイルの作成を受け付けない")
+                                    : QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けない");
+        throw EFtpReplaceError(UnseenText(shown) + refused +
+                               QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) + ShowItText(shown));
+    }
+
+    // Before a page no listing shows is replaced by the temporary file: only
+    // a new file everyone may read keeps its readers, whoever they were.
+    void KeepUnseenReaders(const QString &temporary, const QString &shown)
+    {
+        const std::optional<QString> listing = ListingOf(temporary);
+        const TListedFile made = listing ? ListedFile(*listing, temporary) : TListedFile();
+        if (made.Mode && !FDefaultModes.count(Folder()))
+            FDefaultModes[Folder()] = *made.Mode;
+        if (made.Mode && (*made.Mode & 004)) {
+            Log(UnseenText(shown) + QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
+                                                   "一時ファイルに送信してから置き換えました。")
+                                        .arg(OctalMode(*made.Mode)));
+            return;
+        }
+        const QString seen =
+            made.Mode
+                ? QStringLiteral("新しいファイルの属性（%1）ではすべてのユーザーが読めない").arg(OctalMode(*made.Mode))
+                : QStringLiteral("新しいファイルの属性が一覧から分からない");
+        throw EFtpReplaceError(UnseenText(shown) + seen + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
+                               ShowItText(shown));
+    }
+
+    static QString UnseenText(const QString &shown)
+    {
+        return QStringLiteral("%1 はFTPサーバーにありますが、どの一覧にも表示されないため、属性も所有者も、"
+                              "だれが読めていたかも分かりません。")
+            .arg(shown);
+    }
+
+    static QString ShowItText(const QString &shown)
+    {
+        return QStringLiteral("置き換えるには、FTPサーバーで %1 を一覧に表示するようにしてください。").arg(shown);
+    }
+
     // A read-only file of the user's own, which the server will not write as
     // it is: it gets its owner's write bit for the store and its mode back
     // after, so that its group, its inode and every link to it stay. False
@@ -232,6 +340,7 @@ private:
             WritableRefused = true;
             return false;
         }
+        ModeGiven = true;
         bool stored = false;
         try {
             QString refusal;
@@ -295,20 +404,22 @@ private:
         return QStringLiteral("%1 は").arg(shown) + names;
     }
 
-    // The link goes first, unless what is known already says a new file would
-    // not serve the page's readers; what the new file got shows only after.
+    // The name goes first only where what the connection has seen says that
+    // the new file will keep every reader of the page: the owners of a new
+    // file of the folder as listed, and its mode as SITE CHMOD will give it
+    // (asked of the page's own file where not known yet) or as the server
+    // gave one before. What was not seen counts as a reader lost.
     void StoreInPlaceOfLink(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
                             const TReplacedFile &replaced, const TAfterDirect &after)
     {
-        const TOwners owners = NewFileOwners();
-        const TLostReaders expected =
-            Lost(replaced, {ModeRefused ? std::nullopt : replaced.Mode, owners.Owner, owners.Group});
+        const TNewFile expected = NewFileBeforehand(replaced);
+        const TLostReaders losing = LostReaders(replaced, expected.Made);
         const QString removed = RemovedName(replaced);
-        if (expected.Any())
+        if (losing.Any())
             throw EFtpReplaceError(
-                after.Why + QStringLiteral("一時ファイルも使えません。%1を削除して置き換えると").arg(removed) +
-                LostReadersText(expected) + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
-                WayThrough(replaced, {}));
+                after.Why + QStringLiteral("一時ファイルも使えません。") + NewFileText(expected, replaced) +
+                QStringLiteral("%1を削除して置き換えると").arg(removed) + LostReadersText(losing) +
+                QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) + WayThrough(replaced, {}));
         QString reply;
         if (Command("DELE", remoteName, reply) / 100 != 2)
             throw EFtpReplaceError(after.Why +
@@ -317,10 +428,11 @@ private:
                                        .arg(removed, reply, shown) +
                                    WayThrough(replaced, {}));
         SendFile(file, localFile, remoteName, shown);
-        const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
-        if (replaced.Mode && !modeGiven)
+        const bool modeGiven = expected.GiveMode && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
+        if (expected.GiveMode && !modeGiven)
             ModeRefused = true;
-        const TLostReaders lost = Lost(replaced, WhatWasMade(remoteName, replaced, modeGiven));
+        // Only where the server did otherwise than it showed.
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
         if (!lost.Losing.isEmpty())
             throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読めなく"
                                                               "なりました。")
@@ -329,6 +441,59 @@ private:
             throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読める"
                                                               "かどうかをFTPサーバーの一覧から確かめられません。")
                                                    .arg(removed, lost.Untold.join(QStringLiteral("と"))));
+    }
+
+    // What a file stored in the page's place will be, as far as the
+    // connection has seen before anything is deleted.
+    struct TNewFile
+    {
+        TListedFile Made;
+        bool GiveMode = false; // SITE CHMOD gives it the page's mode
+    };
+
+    TNewFile NewFileBeforehand(const TReplacedFile &replaced)
+    {
+        const TOwners owners = NewFileOwners();
+        TNewFile made{{std::nullopt, owners.Owner, owners.Group}, false};
+        if (replaced.Mode && !ModeRefused && (ModeGiven || ModeGivenAgain(replaced))) {
+            made.Made.Mode = replaced.Mode;
+            made.GiveMode = true;
+        } else if (const auto seen = FDefaultModes.find(Folder()); seen != FDefaultModes.end()) {
+            made.Made.Mode = seen->second;
+        }
+        return made;
+    }
+
+    // Whether the server gives the page's own file the mode it has: that
+    // changes nothing, and tells whether it gives modes at all.
+    bool ModeGivenAgain(const TReplacedFile &replaced)
+    {
+        if (replaced.FileName.isEmpty() || !IsSafeFtpName(replaced.FileName))
+            return false;
+        QString reply;
+        ModeGiven = Chmod(replaced.FileName, *replaced.Mode, reply) / 100 == 2;
+        ModeRefused = !ModeGiven;
+        return ModeGiven;
+    }
+
+    // What the connection has seen of a new file, for a failure that says
+    // who it would not serve.
+    QString NewFileText(const TNewFile &made, const TReplacedFile &replaced) const
+    {
+        QString text;
+        if (made.GiveMode)
+            text = QStringLiteral("新しいファイルには元の属性（%1）を与えられますが、").arg(OctalMode(*replaced.Mode));
+        else if (made.Made.Mode)
+            text =
+                QStringLiteral("新しいファイルの属性はFTPサーバーが与える %1 になり、").arg(OctalMode(*made.Made.Mode));
+        else if (ModeRefused)
+            text = QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けず、新しいファイルの属性は"
+                                  "送信するまで分からず、");
+        else
+            text = QStringLiteral("新しいファイルの属性は送信するまで分からず、");
+        if (made.Made.Owner.isEmpty())
+            return text + QStringLiteral("所有者もこの接続ではまだ分かりません。");
+        return text + QStringLiteral("所有者とグループは %1 %2 です。").arg(made.Made.Owner, made.Made.Group);
     }
 
     // Whether the page's name is a link (else one name of a file of many).
@@ -397,12 +562,18 @@ private:
                         }
                     }
                 }
-                if (first && !replaced.Group.isEmpty() && !SameOwners(LearnNewFileOwners(temporary), replaced)) {
-                    RemoveQuietly(temporary);
-                    return {false, OwnersDiffer(replaced, shown)};
+                if (first) {
+                    const TOwners owners = replaced.Group.isEmpty() ? TOwners() : LearnNewFileOwners(temporary);
+                    const bool same = SameOwners(owners, replaced);
+                    if (!same || OwnerUnseen(owners, replaced)) {
+                        RemoveQuietly(temporary);
+                        return {false, same ? OwnerNotKnown(shown) : OwnersDiffer(replaced, shown)};
+                    }
                 }
                 if (after)
                     KeepReaders(temporary, replaced, modeGiven, *after, shown);
+                if (replaced.Unseen)
+                    KeepUnseenReaders(temporary, shown);
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done)
                     return {true, {}};
@@ -473,7 +644,7 @@ private:
     bool NewFileWouldServe(const TReplacedFile &replaced, std::optional<unsigned> mode) const
     {
         const TOwners owners = NewFileOwners();
-        return !Lost(replaced, {mode, owners.Owner, owners.Group}).Any();
+        return !LostReaders(replaced, {mode, owners.Owner, owners.Group}).Any();
     }
 
     TDirect NoRename(const QString &shown)
@@ -501,12 +672,12 @@ private:
                     .arg(shown)};
     }
 
-    TDirect UnseenPage(const QString &shown)
+    TDirect OwnerNotKnown(const QString &shown)
     {
-        return {TWhy::Unseen,
-                QStringLiteral("%1 はFTPサーバーにありますが一覧に表示されず、属性と所有者が分からないため、それらが"
-                               "変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、そのような"
-                               "ファイルは直接送信します。")
+        return {TWhy::OwnerUnknown,
+                QStringLiteral("%1 は所有者だけが読めるファイルで、新しく作るファイルの所有者が一覧から分からないため、"
+                               "所有者が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
+                               "そのようなファイルは直接送信します。")
                     .arg(shown)};
     }
 
@@ -569,12 +740,10 @@ private:
         // user alike (proftpd names a virtual user's files, and another
         // user's of the same name, by that name), so it cannot tell whether
         // the page's owner reads the new file.
-        const bool ownerNamedAlike = !after.Refusal.isEmpty() && replaced.Mode && (*replaced.Mode & 0200) &&
-                                     !replaced.Owner.isEmpty() &&
-                                     replaced.Owner == (what.Owner.isEmpty() ? UserName() : what.Owner);
-        if (ownerNamedAlike)
+        if (!after.Refusal.isEmpty() && replaced.Mode && (*replaced.Mode & 0200) && !replaced.Owner.isEmpty() &&
+            replaced.Owner == what.Owner)
             what.Owner.clear();
-        const TLostReaders lost = LostReaders(replaced, what, ownerNamedAlike ? QString() : UserName());
+        const TLostReaders lost = LostReaders(replaced, what);
         if (lost.Any())
             throw EFtpReplaceError(
                 after.Why + QStringLiteral("一時ファイルを使って置き換えると") + LostReadersText(lost) +
@@ -605,8 +774,12 @@ private:
         }
         const std::optional<QString> listing = ListingOf(name);
         const TListedFile listed = listing ? ListedFile(*listing, name) : TListedFile();
-        if (!made.Mode)
+        if (!made.Mode) {
             made.Mode = listed.Mode;
+            // Before any SITE CHMOD: what the server gives every new file.
+            if (listed.Mode)
+                FDefaultModes[Folder()] = *listed.Mode;
+        }
         made.Owner = listed.Owner;
         made.Group = listed.Group;
         if (!listed.Owner.isEmpty())
@@ -616,14 +789,10 @@ private:
 
     static QString OctalMode(unsigned mode) { return QString::number(mode, 8).rightJustified(3, u'0'); }
 
-    // Who a file the session makes in a folder belongs to, as its listing
-    // says; empty when not known.
-    struct TOwners
-    {
-        QString Owner;
-        QString Group;
-    };
-    std::map<QString, TOwners> FNewFileOwners; // by folder
+    std::map<QString, TOwners> FNewFileOwners; // by folder, once asked
+    // The mode a file the session makes gets from the server, where its
+    // listing showed it before any SITE CHMOD: by folder, once seen.
+    std::map<QString, unsigned> FDefaultModes;
 
     TOwners NewFileOwners() const
     {
@@ -661,37 +830,6 @@ private:
         return listing ? std::optional<QString>(QString::fromStdString(*listing)) : std::nullopt;
     }
 
-    // The line of name in a listing: a Unix line ending in the name, or the
-    // bare name; empty where there is none.
-    static QString ListedLine(const QString &listing, const QString &name)
-    {
-        for (QString line : listing.split(u'\n')) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
-            if (line == name || line.endsWith(u' ' + name))
-                return line;
-        }
-        return {};
-    }
-
-    // The mode, owner and group of a plain file name in a Unix listing
-    // ("-rw-r--r-- 1 web www 9 Dec 13 05:55 a.html"); nothing for other
-    // listings, and no owners for lines without the group column.
-    static TListedFile ListedFile(const QString &listing, const QString &name)
-    {
-        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-        const QStringList fields = ListedLine(listing, name).simplified().split(u' ');
-        TListedFile listed;
-        if (fields.size() < 9 || fields[0].size() < 10 || fields[0].at(0) != u'-')
-            return listed;
-        listed.Mode = ModeOfLetters(QStringView(fields[0]).mid(1, 9));
-        if (listed.Mode && digits.match(fields[4]).hasMatch()) {
-            listed.Owner = fields[2];
-            listed.Group = fields[3];
-        }
-        return listed;
-    }
-
     enum class TGiven
     {
         Given,
@@ -705,8 +843,10 @@ private:
     {
         QString reply;
         const int status = Chmod(name, mode, reply);
-        if (status / 100 == 2)
+        if (status / 100 == 2) {
+            ModeGiven = true;
             return TGiven::Given;
+        }
         return status == 550 && !StillThere(name) ? TGiven::Vanished : TGiven::Refused;
     }
 
@@ -801,10 +941,6 @@ private:
     QString Folder() const { return FCommands.Folder(); }
     QString RemotePath(const QString &name) const { return FCommands.RemotePath(name); }
     QString UserName() const { return FCommands.UserName(); }
-    TLostReaders Lost(const TReplacedFile &page, const TListedFile &made) const
-    {
-        return LostReaders(page, made, UserName());
-    }
 
     IFtpCommands &FCommands;
 };

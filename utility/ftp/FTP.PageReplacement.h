@@ -42,8 +42,20 @@ struct TReplacedFile
     // name) is never written in place, which would change every name of it:
     // the page gets a new file of its own.
     int Links = 1;
+    // The name of the file of the folder whose mode and owners these are, as
+    // its listing shows them: the page's own, or the end of its chain of
+    // links. Giving it that mode again changes nothing, and so tells whether
+    // the server gives modes at all. Empty where no mode is known.
+    QString FileName;
+    // Whether the readers of the page are those of that file: not where a
+    // path, read as text, led to another page of the upload, as it may lead
+    // elsewhere on the server. Then only a new file everyone may read keeps
+    // them.
+    bool ReadersSeen = true;
     // The server says the page is there, but no listing shows it, so its
-    // mode and owners are not known: it goes directly, which keeps them.
+    // mode, its owners and whether it is a link or has other names are not
+    // known: it is never written where its name leads, only replaced through
+    // the hidden name by a new file everyone may read.
     bool Unseen = false;
 
     // Whether the page must not be written where its name leads.
@@ -64,24 +76,30 @@ struct TListedFile
     QString Group;
 };
 
-// Who of those that read a page would no longer read a new file in its place.
-// Readers: others, where the page's mode lets them; its group, where the mode
-// lets the group read; its owner, where the owner reads and is not the FTP
-// user (who owns the new file): an owner listed as the new file's owner is
-// the user; where the new file's owner is not known, one listed by the
-// user's login name is (a server may write as another user than the login
-// name says: virtual users). The new file keeps each where the others' bit
-// lets them read it, or where it has the same group (owner) with its read
-// bit. A listing may show every file as the user's own (vsftpd's
-// hide_ids, proftpd's DirFakeUser), so a group that only looks the same
-// cannot be told from one that is.
+// Who of those that read a page would no longer read a new file in its place,
+// counting only what the connection has seen of the new file. A new file
+// everyone may read keeps every reader, whoever they were; otherwise the
+// page's readers must be known. Readers: others, where the page's mode lets
+// them; its group, where the mode lets the group read; its owner, where the
+// owner reads and is not the listed owner of the new file. The new file
+// keeps each where it has the same group (owner) with its read bit. The
+// login name tells nothing here: a server may write as another user than
+// the login name says (virtual users). A listing may show every file as
+// the user's own (vsftpd's hide_ids, proftpd's DirFakeUser), so a group
+// that only looks the same cannot be told from one that is.
 struct TLostReaders
 {
     QStringList Losing; // would no longer read it
-    QStringList Untold; // the listing cannot tell whether they would
+    QStringList Untold; // what was seen cannot tell whether they would
     bool Any() const { return !Losing.isEmpty() || !Untold.isEmpty(); }
 };
-TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made, const QString &user);
+TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made);
+
+// The mode, owner and group of a plain file name as the Unix line of that
+// name in a listing shows them ("-rw-r--r-- 1 web www 9 Dec 13 05:55
+// a.html"); nothing for other listings, and no owners for lines without the
+// group column. Only the line of that very name counts.
+TListedFile ListedFile(const QString &listing, const QString &name);
 
 // A page the replacement leaves as it is, or cannot replace as it must; the
 // message says why. The session puts the sentence of its step before it.
@@ -131,14 +149,18 @@ std::optional<std::string> ListingOfName(IFtpCommands &commands, const QString &
 // A server that refuses to rename over an existing file has it removed
 // first. Where no rename works at all, where the server refuses the hidden
 // name, where it cannot give the mode, where a new file would belong to
-// others than the replaced one, and where only the replaced file's group may
-// read it, the file goes directly under its name, as the log says once.
+// others than the replaced one (or only its owner reads it and a new file's
+// owner is not known), and where only the replaced file's group may read
+// it, the file goes directly under its name, as the log says once.
 // Where the server refuses that direct store of a replaced file: a
 // read-only file of the user's own gets its owner's write bit for the store
 // and its mode back after it; any other goes through the hidden name and the
 // rename after all, where everyone who read it can read the new file (see
 // LostReaders), and the log says what it could not pass on. Where some would
-// lose it, the file stays as it is and the store fails, saying who.
+// lose it, or what the connection has seen cannot tell, the file stays as
+// it is and the store fails, saying who. A page's name is deleted only on
+// the same terms, judged before the delete. A page no listing shows is never
+// written where its name leads.
 class TPageReplacement final
 {
 public:

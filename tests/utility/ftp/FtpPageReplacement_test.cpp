@@ -16,6 +16,14 @@ Ftp::TReplacedFile Page(std::optional<unsigned> mode, const char *owner, const c
     return page;
 }
 
+// A page whose readers a path, read as text, leaves unknown.
+Ftp::TReplacedFile Unseen(unsigned mode, const char *owner, const char *group)
+{
+    Ftp::TReplacedFile page = Page(mode, owner, group);
+    page.ReadersSeen = false;
+    return page;
+}
+
 TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
 {
     struct Case
@@ -24,7 +32,6 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         Ftp::TReplacedFile page;
         Ftp::TListedFile made;
         QStringList losing, untold;
-        const char *user = ""; // the FTP user's login name
     };
     const QString others = QStringLiteral("他のユーザー");
     const Case cases[] = {
@@ -51,27 +58,15 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         {"no one reads it", Page(0200, "root", "root"), {0600, "ftp", "ftp"}, {}, {}},
         {"another owner who reads it", Page(0600, "root", "root"), {0600, "ftp", "ftp"}, {"所有者（root）"}, {}},
         {"an owner the listing does not name", Page(0600, "", ""), {0600, "ftp", "ftp"}, {}, {"所有者"}},
-        {"neither owner named", Page(0400, "", ""), {0600, "", ""}, {}, {"所有者"}, "ftp"},
-        {"the user by the login name, the new file's owner not known",
+        {"neither owner named", Page(0400, "", ""), {0600, "", ""}, {}, {"所有者"}},
+        // Only a new file's listed owner says who the user is: a server may
+        // write as another user than the login name (virtual users).
+        {"the new file's owner not known",
          Page(0440, "ftp", "www"),
          {std::nullopt, "", ""},
          {},
-         {"グループ www のユーザー"},
-         "ftp"},
-        // Virtual users: the server writes as another user than the login
-        // name, and the new file's owner says who the user is.
-        {"the login name's page, the new file another user's",
-         Page(0600, "ftp", "ftp"),
-         {0600, "nobody", "nogroup"},
-         {"所有者（ftp）"},
-         {},
-         "ftp"},
-        {"another owner, whatever the login name",
-         Page(0600, "root", "root"),
-         {0600, "", ""},
-         {},
-         {"所有者（root）"},
-         "ftp"},
+         {"グループ www のユーザー", "所有者（ftp）"}},
+        {"the new file another user's", Page(0600, "ftp", "ftp"), {0600, "nobody", "nogroup"}, {"所有者（ftp）"}, {}},
         {"a new file's owner not known", Page(0600, "root", "root"), {0600, "", ""}, {}, {"所有者（root）"}},
         {"a new file's mode not known",
          Page(0644, "root", "www"),
@@ -80,13 +75,17 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
          {others, "グループ www のユーザー", "所有者（root）"}},
         {"a page's mode not known",
          Page(std::nullopt, "root", "www"),
-         {0644, "ftp", "ftp"},
+         {0640, "root", "www"},
          {},
          {"読めていたユーザー"}},
+        // Whoever read it, a new file everyone reads keeps them.
+        {"a page's mode not known, a new file everyone reads", Page(std::nullopt, "", ""), {0604, "", ""}, {}, {}},
+        {"readers not seen", Unseen(0640, "root", "www"), {0640, "root", "www"}, {}, {"読めていたユーザー"}},
+        {"readers not seen, a new file everyone reads", Unseen(0640, "root", "www"), {0644, "ftp", "ftp"}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Ftp::TLostReaders lost = Ftp::LostReaders(c.page, c.made, QLatin1String(c.user));
+        const Ftp::TLostReaders lost = Ftp::LostReaders(c.page, c.made);
         EXPECT_EQ(lost.Losing, c.losing);
         EXPECT_EQ(lost.Untold, c.untold);
         EXPECT_EQ(lost.Any(), !c.losing.isEmpty() || !c.untold.isEmpty());
