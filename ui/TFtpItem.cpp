@@ -305,6 +305,7 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
             return chain;
         }
         const QString next = LinkedNameInFolder(folder, item->LinkTarget);
+        chain.Out = next.isEmpty();
         if (next.isEmpty() || passed.contains(next) || hop == MaxLinkHops)
             return chain;
         passed.insert(next);
@@ -338,13 +339,20 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &fol
         return replaced;
     }
     // Only a chain of bare names names the file a direct store writes.
-    if (!chain.Ends || AnyByPath(chain, 0))
-        return {};
-    Ftp::TReplacedFile replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
-    if (!replaced.Mode || !Ftp::IsSafeFtpName(chain.Names.last()))
-        return {};
-    replaced.LinkTarget = chain.Names.last();
-    return replaced;
+    if (chain.Ends && !AnyByPath(chain, 0)) {
+        Ftp::TReplacedFile replaced = ReplacedFileOf(*files.Find(chain.Names.last()));
+        if (replaced.Mode && Ftp::IsSafeFtpName(chain.Names.last())) {
+            replaced.LinkTarget = chain.Names.last();
+            return replaced;
+        }
+    }
+    // A link that leads where the listing does not show (out of the folder,
+    // a path read as text, a file that is no plain file) passes nothing on,
+    // and who read it is not known. One that leads nowhere the folder has (a
+    // name that is gone, a loop) serves nobody.
+    Ftp::TReplacedFile elsewhere;
+    elsewhere.ReadersSeen = !chain.Out && !chain.Ends && !AnyByPath(chain, 0);
+    return elsewhere;
 }
 
 QStringList TemporaryLeftovers(const std::vector<TFtpItem> &items, const QSet<QString> &names)

@@ -161,6 +161,7 @@ struct TLinkChain
     // "./two.html").
     QList<bool> ByPath;
     bool Ends = false; // the last of them is a file the index holds, no link
+    bool Out = false;  // a link on the way leads out of the folder
     QString Unknown;   // a name of the folder it leads to that the index lacks
 };
 TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
@@ -173,7 +174,8 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
 // whatever paths lead there: it gives way to the page, passing on what the
 // page's own chain of bare names ends at; where a path led there, who read
 // the link is not known. Any other link passes nothing on: a path is read
-// as text, and may lead elsewhere on the server.
+// as text, and may lead elsewhere on the server; who read a link that
+// leads out of what the folder's listing shows is not known (ReadersSeen).
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &folder, const QString &name,
                                   const QSet<QString> &pages);
 

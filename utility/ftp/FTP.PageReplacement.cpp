@@ -131,7 +131,7 @@ public:
             return StoreUnseen(file, localFile, remoteName, shown, replaced);
         // A link to another page by a path: who read it is not known, so the
         // new file must be shown to keep them before it takes the name.
-        if (!replaced.ReadersSeen)
+        if (!replaced.ReadersSeen && !replaced.LinkedPage.isEmpty())
             return ReplaceShared(file, localFile, remoteName, shown, replaced);
         TDirect direct = DirectAtOnce(replaced, shown);
         if (direct.Why == TWhy::None) {
@@ -175,12 +175,13 @@ private:
     enum class TWhy
     {
         None,
-        NoRename,     // the server renames nothing
-        NameRefused,  // it refuses the hidden name
-        ModeRefused,  // it gives no file a mode
-        OtherOwners,  // a new file would belong to others than the replaced one
-        GroupReaders, // the replaced file is for its group's eyes only
-        OwnerUnknown, // only its owner reads it, and a new file's owner is not known
+        NoRename,      // the server renames nothing
+        NameRefused,   // it refuses the hidden name
+        ModeRefused,   // it gives no file a mode
+        OtherOwners,   // a new file would belong to others than the replaced one
+        GroupReaders,  // the replaced file is for its group's eyes only
+        OwnerUnknown,  // only its owner reads it, and a new file's owner is not known
+        LinkElsewhere, // a link that leads where no listing shows, and a new file not everyone reads
     };
 
     struct TDirect
@@ -225,6 +226,9 @@ private:
             return OwnersDiffer(replaced, shown);
         if (FNewFileOwners.count(Folder()) && OwnerUnseen(NewFileOwners(), replaced))
             return OwnerNotKnown(shown);
+        if (const auto seen = FDefaultModes.find(Folder());
+            !replaced.ReadersSeen && seen != FDefaultModes.end() && !EveryoneReads(seen->second))
+            return LinkLeadsElsewhere(shown);
         return {};
     }
 
@@ -294,22 +298,54 @@ private:
     // a new file everyone may read keeps its readers, whoever they were.
     void KeepUnseenReaders(const QString &temporary, const QString &shown)
     {
-        const std::optional<QString> listing = ListingOf(temporary);
-        const TListedFile made = listing ? ListedFile(*listing, temporary) : TListedFile();
-        if (made.Mode && !FDefaultModes.count(Folder()))
-            FDefaultModes[Folder()] = *made.Mode;
-        if (made.Mode && (*made.Mode & 004)) {
+        const std::optional<unsigned> mode = ListedModeOf(temporary);
+        if (EveryoneReads(mode)) {
             Log(UnseenText(shown) + QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
                                                    "一時ファイルに送信してから置き換えました。")
-                                        .arg(OctalMode(*made.Mode)));
+                                        .arg(OctalMode(*mode)));
             return;
         }
         const QString seen =
-            made.Mode
-                ? QStringLiteral("新しいファイルの属性（%1）ではすべてのユーザーが読めない").arg(OctalMode(*made.Mode))
-                : QStringLiteral("新しいファイルの属性が一覧から分からない");
+            mode ? QStringLiteral("新しいファイルの属性（%1）ではすべてのユーザーが読めない").arg(OctalMode(*mode))
+                 : QStringLiteral("新しいファイルの属性が一覧から分からない");
         throw EFtpReplaceError(UnseenText(shown) + seen + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
                                ShowItText(shown));
+    }
+
+    static bool EveryoneReads(std::optional<unsigned> mode) { return mode && (*mode & 004); }
+
+    // The mode a file the session made (and gave no mode) has, as its own
+    // listing shows it: what the server gives every new file of the folder.
+    std::optional<unsigned> ListedModeOf(const QString &made)
+    {
+        const std::optional<QString> listing = ListingOf(made);
+        const std::optional<unsigned> mode = listing ? ListedFile(*listing, made).Mode : std::nullopt;
+        if (mode)
+            FDefaultModes[Folder()] = *mode;
+        return mode;
+    }
+
+    // The server deleted the page's name to rename over it, then would not
+    // rename after all: the name is free, and the page is stored by it as a
+    // new file with its mode where the server gives it. Where that loses a
+    // reader, the store fails saying so.
+    void StoreWhereDeleted(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                           const TReplacedFile &replaced)
+    {
+        SendFile(file, localFile, remoteName, shown);
+        const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
+        if (replaced.Mode && !modeGiven)
+            ModeRefused = true;
+        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
+        const QString done = QStringLiteral("FTPサーバーが一時ファイルを %1 に付け替えず、その前に %1 を削除していた"
+                                            "ため、ページを直接送信しました。")
+                                 .arg(shown);
+        if (!lost.Losing.isEmpty())
+            throw EFtpReplaceError(done + QStringLiteral("%1が読めなくなりました。").arg(lost.Losing.join(u'と')));
+        if (!lost.Untold.isEmpty())
+            throw EFtpReplaceError(done + QStringLiteral("%1が読めるかどうかをFTPサーバーの一覧から確かめられません。")
+                                              .arg(lost.Untold.join(u'と')));
+        Log(done + LostModeText(replaced));
     }
 
     static QString UnseenText(const QString &shown)
@@ -574,10 +610,21 @@ private:
                     KeepReaders(temporary, replaced, modeGiven, *after, shown);
                 if (replaced.Unseen)
                     KeepUnseenReaders(temporary, shown);
+                // A link whose readers are not known: the server writes
+                // where it leads, unless everyone may read a new file.
+                if (first && !replaced.ReadersSeen && !EveryoneReads(ListedModeOf(temporary))) {
+                    RemoveQuietly(temporary);
+                    return {false, LinkLeadsElsewhere(shown)};
+                }
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done)
                     return {true, {}};
                 RemoveQuietly(temporary);
+                if (renamed == TRenamed::TargetGone) {
+                    DirectStores = true;
+                    StoreWhereDeleted(file, localFile, remoteName, shown, replaced);
+                    return {true, {}};
+                }
                 if (renamed == TRenamed::Vanished && attempt == 1)
                     continue;
                 DirectStores = true;
@@ -670,6 +717,17 @@ private:
                                "属性が変わらないよう一時ファイルを使わずに直接送信しました。この接続では以降も、"
                                "既にあるファイルは直接送信します。")
                     .arg(shown)};
+    }
+
+    TDirect LinkLeadsElsewhere(const QString &shown)
+    {
+        return {
+            TWhy::LinkElsewhere,
+            QStringLiteral("%1 はフォルダーの一覧にないファイルへのシンボリックリンクで、だれが読めていたか分からず、"
+                           "新しいファイルはすべてのユーザーが読める属性にならないため、一時ファイルを使わずに直接"
+                           "送信しました（リンクの先にはFTPサーバーが書き込みます）。この接続では以降も、そのような"
+                           "リンクは直接送信します。")
+                .arg(shown)};
     }
 
     TDirect OwnerNotKnown(const QString &shown)
@@ -870,6 +928,7 @@ private:
         FromRefused, // the server renames nothing, or not this file
         Vanished,    // it has no such file (any more)
         ToRefused,   // it would not take the new name
+        TargetGone,  // it deleted the new name's file for the rename, then would not rename
     };
 
     TRenamed RenameOver(const QString &from, const QString &to)
@@ -880,7 +939,7 @@ private:
         // Some servers refuse to rename over an existing file.
         if (!Remove(to))
             return TRenamed::FromRefused;
-        return Rename(from, to) == TRenamed::Done ? TRenamed::Done : TRenamed::FromRefused;
+        return Rename(from, to) == TRenamed::Done ? TRenamed::Done : TRenamed::TargetGone;
     }
 
     // Raises on a reply that says "not now" rather than "no".

@@ -47,10 +47,13 @@ struct TReplacedFile
     // links. Giving it that mode again changes nothing, and so tells whether
     // the server gives modes at all. Empty where no mode is known.
     QString FileName;
-    // Whether the readers of the page are those of that file: not where a
-    // path, read as text, led to another page of the upload, as it may lead
-    // elsewhere on the server. Then only a new file everyone may read keeps
-    // them.
+    // Whether the readers of the page are those of that file, or nobody's
+    // (a link to a name that is gone): not where the page is a link that
+    // leads out of what the listing shows, or where a path, read as text, led
+    // to another page of the upload, as it may lead elsewhere on the server.
+    // Then only a new file everyone may read keeps them, and a store that
+    // goes directly writes the page's own name, where the server follows the
+    // link.
     bool ReadersSeen = true;
     // The server says the page is there, but no listing shows it, so its
     // mode, its owners and whether it is a link or has other names are not
