@@ -226,11 +226,12 @@ TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
 
 // A name missing from a listing may still be on the server: its time (or
 // its size) is asked for by its name, a 550 counting only where the same
-// command answered for a file the listing shows; where that does not tell,
-// its own listing, and where the folder's listing could not be read whole,
-// the bare names of its folder (read once) decide, and a file that none
-// vouches for counts as there. A page the listing shows is asked nothing,
-// nor is a page of a folder whose whole listing shows no file; with no
+// command answered for a file a listing of the connection showed; where that
+// does not tell, its own listing, and where the folder's listing could not be
+// read whole, the bare names of its folder (read once) decide, and a file
+// that none vouches for counts as there. A page the listing shows is asked
+// nothing; a page of a folder whose listing shows no file at all (/empty) is
+// asked like any other, since an empty listing proves nothing; with no
 // question to ask, the bare names are not read.
 TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
 {
@@ -244,24 +245,60 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         bool askOverwrite;
         QStringList questions;
         int times, sizes, nameLists; // commands sent
+        QStringList fourAsked;       // what four.html of /empty was asked by its name
+        bool fourSent;
     };
-    const QString one = "overwrite one.html known", three = "overwrite three.html known";
+    const QString one = "overwrite one.html known", three = "overwrite three.html known",
+                  four = "overwrite four.html unknown";
+    // Its time, its size, its own listing ("LIST -a", then "LIST" where the
+    // server has no such file to list).
+    const QString time = "MDTM four.html", size = "SIZE four.html", listed = "LIST -a four.html",
+                  listedPlain = "LIST four.html";
     const Case cases[] = {
-        {"read whole", "unix", true, true, false, true, {one, three}, 2, 0, 0},
-        {"time", "bare", true, true, false, true, {one, "overwrite two.html unknown", three}, 3, 1, 1},
-        {"names", "bare", false, true, true, true, {one, three}, 1, 3, 2},
+        // MDTM answered for one.html: its 550 for four.html counts, and the
+        // page's own listing, since the question is on, confirms.
+        {"read whole", "unix", true, true, false, true, {one, three}, 3, 0, 0, {time, listed, listedPlain}, true},
+        // No listed file vouches for a 550: nothing tells, the question is
+        // asked.
+        {"time",
+         "bare",
+         true,
+         true,
+         false,
+         true,
+         {one, "overwrite two.html unknown", three, four},
+         4,
+         2,
+         2,
+         {time, size, listed, listedPlain},
+         false},
+        // The folder's bare names, read once per folder, say it is not there.
+        {"names", "bare", false, true, true, true, {one, three}, 1, 4, 3, {size, listed, listedPlain}, true},
         {"no answer",
          "bare",
          true,
          true,
          true,
          true,
-         {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown"},
+         {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown", four},
          1,
+         4,
          3,
-         2},
-        {"size", "bare", true, false, true, true, {one, "overwrite two.html unknown", three}, 1, 3, 1},
-        {"no question", "bare", true, true, true, false, {}, 1, 3, 0},
+         {size, listed, listedPlain},
+         false},
+        {"size",
+         "bare",
+         true,
+         false,
+         true,
+         true,
+         {one, "overwrite two.html unknown", three, four},
+         1,
+         4,
+         2,
+         {size, listed, listedPlain},
+         false},
+        {"no question", "bare", true, true, true, false, {}, 1, 4, 0, {size, listed, listedPlain}, true},
     };
     ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     ASSERT_TRUE(QDir(Root.path()).mkpath("empty"));
@@ -269,7 +306,8 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         SCOPED_TRACE(c.what);
         QFile::remove(Root.filePath("empty/four.html"));
         // one.html and three.html are on the server, each in its folder;
-        // two.html is not. The session ends the listings in the second.
+        // two.html is not, nor is anything in /empty. The session ends the
+        // listings in the third.
         QFile::remove(Root.filePath("www/two.html"));
         RemoteFile("www/one.html", "old");
         RemoteFile("other/three.html", "old");
@@ -288,16 +326,17 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
                      {"/empty", LocalFile("four.html", "new"), "four.html"}};
         Upload(job);
         EXPECT_EQ(View.Calls("overwrite"), c.questions);
-        EXPECT_EQ(Remote("empty/four.html"), "new");
         EXPECT_EQ(View.Calls("error"), QStringList());
         EXPECT_EQ(Sent("MDTM"), c.times);
         EXPECT_EQ(Sent("SIZE"), c.sizes);
         EXPECT_EQ(Sent("NLST"), c.nameLists);
+        EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE|LIST)( -a)? four\\.html$")), c.fourAsked);
         // Every question answered No: only what was found absent is sent.
         const QByteArray kept = c.askOverwrite ? "old" : "new";
         EXPECT_EQ(Remote("www/one.html"), kept);
         EXPECT_EQ(Remote("other/three.html"), kept);
-        EXPECT_EQ(Remote("www/two.html"), c.questions.size() == 3 ? "<missing>" : "new");
+        EXPECT_EQ(Remote("www/two.html"), c.questions.contains("overwrite two.html unknown") ? "<missing>" : "new");
+        EXPECT_EQ(Remote("empty/four.html"), c.fourSent ? "new" : "<missing>");
         EXPECT_EQ(View.OffThread, 0);
     }
 }
@@ -862,14 +901,17 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
 }
 
 // A page the server says is there but no listing shows (proftpd's
-// HideFiles), so that its mode and owners are not known, goes directly,
-// which keeps them; where the server will not write it so, it stays as it
-// was, since nothing tells who would lose it.
-TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
+// HideFiles) may be a link to anything or one name of a file of many, and
+// who read it is not known: it is never stored by its name, only through the
+// temporary name, and only where that new file lets everyone read it;
+// otherwise it stays as it was, and the run fails saying how to let it
+// through. A server that will not write the page changes nothing of that.
+TEST_F(FtpDirWorkerTest, APageNoListingShowsIsReplacedOnlyByANewFileEveryoneMayRead)
 {
     struct Case
     {
         const char *name;
+        QString umask;
         bool writable; // by the server
         bool bare;     // a listing that cannot be read, instead of one that hides the page
         bool failed;
@@ -877,11 +919,14 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
         bool sameFile;
     };
     const Case cases[] = {
-        {"written in place", true, false, false, 0640, true},
-        {"refused", false, false, true, 0440, true},
-        // Where no line of the folder's listing could be read, the page
-        // goes through a temporary name as before.
-        {"a listing that cannot be read", true, true, false, 0600, false},
+        // A new file only its owner reads: the page stays.
+        {"private new files", "077", true, false, true, 0640, true},
+        {"new files everyone reads", "022", true, false, false, 0644, false},
+        {"refused", "077", false, false, true, 0440, true},
+        {"refused, new files everyone reads", "022", false, false, false, 0644, false},
+        // Where no line of the folder's listing could be read, nothing is
+        // hidden: the page goes through a temporary name as any other.
+        {"a listing that cannot be read", "077", true, true, false, 0600, false},
     };
     const QString page = Root.filePath("www/one.html");
     for (const Case &c : cases) {
@@ -893,19 +938,34 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
         ASSERT_TRUE(QFile::setPermissions(page, c.writable ? group | QFile::WriteOwner : group));
         const struct stat before = StatOf(page);
         TFtpServerQuirks quirks;
-        quirks.Umask = "077";
+        quirks.Umask = c.umask;
         quirks.WritesAsUser = !c.writable;
         if (c.bare)
             quirks.Listing = "bare";
         else
             quirks.Hidden = {"one.html"};
         UploadToWww(quirks, {"one.html"}, c.bare, IPrompt::TAnswer::Yes);
-        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        const QString errors = View.Calls("error").join(u'\n');
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << errors.toStdString();
         EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
         const struct stat after = StatOf(page);
         EXPECT_EQ(after.st_mode & 0777, c.mode);
         EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
-        EXPECT_EQ(View.Calls("log").filter("一覧に表示されず").size(), c.failed || c.bare ? 0 : 1);
+        // Never by its name, which would write wherever it leads.
+        EXPECT_EQ(Sent("STOR one.html"), 0);
+        if (c.failed) {
+            EXPECT_TRUE(errors.contains("/www/one.html はFTPサーバーにありますが、どの一覧にも表示されないため、属性も"
+                                        "所有者も、だれが読めていたかも分かりません。新しいファイルの属性（600）では"
+                                        "すべてのユーザーが読めないため、/www/one.html は元のまま残しました。置き換える"
+                                        "には、FTPサーバーで /www/one.html を一覧に表示するようにしてください。"))
+                << errors.toStdString();
+            EXPECT_EQ(Remote("www/" + Ftp::TFtpSession::TemporaryName("one.html")), "<missing>");
+        }
+        EXPECT_EQ(View.Calls("log")
+                      .filter("新しいファイルはすべてのユーザーが読める属性（644）のため、一時ファイルに"
+                              "送信してから置き換えました。")
+                      .size(),
+                  c.failed || c.bare ? 0 : 1);
     }
 }
 
