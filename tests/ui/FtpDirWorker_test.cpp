@@ -602,7 +602,11 @@ TEST(FtpReplacedFile, ALinksTargetIsReadAgainstItsFolder)
 
 // What a page of /d passes on where it is a link: its chain of links is
 // followed in the folder; it is a link to another page only where the chain
-// reaches that page, and passes on what the chain ends at.
+// reaches that page, and passes on what the page's own chain of bare names
+// ends at; who read it is known only where no path led there. A chain to a
+// file of the folder passes that file on, and names it for a direct store,
+// only where every target is a bare name: a path is read as text, and may
+// lead elsewhere on the server. A file that is no plain file gives nothing.
 TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
 {
     struct Case
@@ -612,31 +616,46 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         const char *file;   // the file a direct store writes to
         int mode;           // -1: none
         int links = 1;
+        bool readersSeen = true;
     };
     const Case cases[] = {
         {"review2.html", "review2.html", "", 0600},
         {"./review2.html", "review2.html", "", 0600},
-        {"../d/review2.html", "review2.html", "", 0600},
-        {"/srv/ftp/d/review2.html", "review2.html", "", 0600},
+        {"../d/review2.html", "review2.html", "", 0600, 1, false},
+        {"/srv/ftp/d/review2.html", "review2.html", "", 0600, 1, false},
+        {"sub/../review2.html", "review2.html", "", 0600, 1, false},
         // Another folder's file of a page's name, and the page's own name
         // elsewhere: links to files elsewhere.
         {"../sub/review2.html", "", "", -1},
         {"/sub/review2.html", "", "", -1},
         {"../common/review1.html", "", "", -1},
+        // A file of the folder: by a bare name only.
+        {"zdata.html", "", "zdata.html", 0640},
+        {"./zdata.html", "", "zdata.html", 0640},
+        {"../d/zdata.html", "", "", -1},
+        {"/srv/ftp/d/zdata.html", "", "", -1},
+        {"sub/../zdata.html", "", "", -1},
         // Chains of links in the folder.
         {"alias.html", "review2.html", "", 0600},
+        {"../d/alias.html", "review2.html", "", 0600, 1, false},
         {"alias2.html", "", "zdata.html", 0640},
-        {"zdata.html", "", "zdata.html", 0640},
+        {"alias3.html", "", "", -1},
         {"loop.html", "", "", -1},
         {"missing.html", "", "", -1},
         // A file of two names.
         {"shared.html", "", "shared.html", 0644, 2},
+        // No plain file: nothing to write by its name.
+        {"pipe.html", "", "", -1},
+        {"device.html", "", "", -1},
     };
     const QByteArray folder = "-rw------- 1 u g 1 Dec 12 15:00 review2.html\r\n"
                               "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n"
                               "-rw-r--r-- 2 u g 1 Dec 12 15:00 shared.html\r\n"
+                              "prw-r--r-- 1 u g 0 Dec 12 15:00 pipe.html\r\n"
+                              "crw-rw-rw- 1 u g 0 Dec 12 15:00 device.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias.html -> review2.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias2.html -> ./zdata.html\r\n"
+                              "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias3.html -> ../d/zdata.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> review1.html\r\n";
     const QSet<QString> pages{"review1.html", "review2.html"};
     for (const Case &c : cases) {
@@ -648,24 +667,67 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         EXPECT_EQ(replaced.LinkTarget, QLatin1String(c.file));
         EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode);
         EXPECT_EQ(replaced.Links, c.links);
+        EXPECT_EQ(replaced.ReadersSeen, c.readersSeen);
         EXPECT_EQ(replaced.Shared(), *c.page || c.links > 1);
     }
     // A page on the way, though the chain goes on past it: a store by its
-    // end's name would write that page too.
-    const TFtpFileIndex through(
-        ToFtpItems(ParseFtpListing("lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> review2.html\r\n"
-                                   "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review2.html -> zdata.html\r\n"
-                                   "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n",
-                                   QDate(2026, 12, 13))
-                       .Entries));
-    const Ftp::TReplacedFile passed = ReplacedFileIn(through, "/d", "review1.html", pages);
-    EXPECT_EQ(passed.LinkedPage, "review2.html");
-    EXPECT_EQ(passed.Mode, std::optional<unsigned>(0640));
-    EXPECT_EQ(passed.Group, "www");
+    // end's name would write that page too. What it passes on is what the
+    // page's own chain of bare names ends at: nothing past a path.
+    struct Through
+    {
+        const char *target; // of review2.html
+        int mode;           // -1: none
+        const char *group;
+    };
+    const Through throughCases[] = {{"zdata.html", 0640, "www"}, {"../d/zdata.html", -1, ""}};
+    for (const Through &c : throughCases) {
+        SCOPED_TRACE(c.target);
+        const TFtpFileIndex through(
+            ToFtpItems(ParseFtpListing("lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> review2.html\r\n"
+                                       "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review2.html -> " +
+                                           QByteArray(c.target) +
+                                           "\r\n"
+                                           "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n",
+                                       QDate(2026, 12, 13))
+                           .Entries));
+        const Ftp::TReplacedFile passed = ReplacedFileIn(through, "/d", "review1.html", pages);
+        EXPECT_EQ(passed.LinkedPage, "review2.html");
+        EXPECT_EQ(passed.LinkTarget, "");
+        EXPECT_EQ(passed.Mode.has_value() ? int(*passed.Mode) : -1, c.mode);
+        EXPECT_EQ(passed.Group, QLatin1String(c.group));
+        EXPECT_TRUE(passed.ReadersSeen);
+    }
     // A page of its own that has another name.
     const TFtpFileIndex files(
         ToFtpItems(ParseFtpListing("-rw-r--r-- 3 u g 1 Dec 12 15:00 review1.html\r\n", QDate(2026, 12, 13)).Entries));
     EXPECT_EQ(ReplacedFileIn(files, "/d", "review1.html", pages).Links, 3);
+}
+
+// A chain of links is followed as far as the system follows one: 40 links
+// lead to their file, 41 lead nowhere.
+TEST(FtpReplacedFile, AChainOfLinksEndsWhereTheSystemStopsFollowingIt)
+{
+    struct Case
+    {
+        int links; // review1.html and the links after it
+        const char *file;
+        int mode; // -1: none
+    };
+    const Case cases[] = {{2, "zdata.html", 0640}, {40, "zdata.html", 0640}, {41, "", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.links);
+        QByteArray listing = "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n";
+        for (int link = 0; link < c.links; ++link) {
+            const QByteArray name = link == 0 ? "review1.html" : "l" + QByteArray::number(link) + ".html";
+            const QByteArray target = link + 1 == c.links ? "zdata.html" : "l" + QByteArray::number(link + 1) + ".html";
+            listing += "lrwxrwxrwx 1 u g 1 Dec 12 15:00 " + name + " -> " + target + "\r\n";
+        }
+        const TFtpFileIndex files(ToFtpItems(ParseFtpListing(listing, QDate(2026, 12, 13)).Entries));
+        const Ftp::TReplacedFile replaced = ReplacedFileIn(files, "/d", "review1.html", {"review1.html"});
+        EXPECT_EQ(replaced.LinkTarget, QLatin1String(c.file));
+        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode);
+        EXPECT_EQ(FollowLinks(files, "/d", "review1.html").Ends, *c.file != 0);
+    }
 }
 
 // However the server stores, no page ends with another page's content or
