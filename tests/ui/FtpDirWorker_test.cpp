@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -105,9 +107,10 @@ protected:
         ASSERT_TRUE(QDir(Root.path()).mkpath("www"));
     }
 
-    void StartServer(const TFtpServerQuirks &quirks = {})
+    // Serves root (the test's Root where not given).
+    void StartServer(const TFtpServerQuirks &quirks = {}, const QString &root = {})
     {
-        Server = std::make_unique<TFtpServer>(Root.path(), "user", "secret", quirks);
+        Server = std::make_unique<TFtpServer>(root.isEmpty() ? Root.path() : root, "user", "secret", quirks);
         ASSERT_TRUE(Server->Start()) << Server->Error().toStdString();
         Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", Server->Port(), true, true);
     }
@@ -1115,6 +1118,328 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
         // New pages get what the server gives new files.
         EXPECT_EQ(mode("three.html"), 0600u);
         EXPECT_EQ(View.OffThread, 0);
+    }
+}
+
+// A file, and a symbolic link to target, in a folder of the test's own.
+void Link(const QDir &root, const QString &target, const QString &name)
+{
+    ASSERT_TRUE(QFile::link(target, root.filePath(name))) << name.toStdString();
+}
+
+void GiveTo(const QString &path, uid_t owner, gid_t group)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0) << path.toStdString();
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+constexpr gid_t WwwData = 33;
+
+// Pages that a folder's listing does not show, though it shows no file at
+// all (the pages are left out of it, or it was cut after three folders), are
+// asked for by their names and listed alone: where only their group reads
+// them, they keep their mode, group and file, which a new file of the
+// server's user would not; where the user is asked, the question comes.
+TEST_F(FtpDirWorkerTest, PagesAListingOfNoFileLeavesOutAreAskedForByTheirNames)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives the pages to nobody and www-data, runs the server as nobody");
+    struct Case
+    {
+        const char *name;
+        bool hidden; // the folder's listing leaves the pages out; else it is cut after its three folders
+        bool asked;  // before overwriting, answered No
+    };
+    const Case cases[] = {
+        {"left out of the folder's listing", true, false},
+        {"left out of the folder's listing, asked", true, true},
+        {"cut after three folders", false, false},
+        {"cut after three folders, asked", false, true},
+    };
+    const QStringList pages = {"one.html", "two.html"};
+    GiveTo(Root.path(), Nobody, NoGroup);
+    GiveTo(Root.filePath("www"), Nobody, NoGroup);
+    // Named to come first in sorted order.
+    for (const char *folder : {"www/a", "www/b", "www/c"})
+        ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, ino_t> inodes;
+        for (const QString &page : pages) {
+            const QString path = Root.filePath("www/" + page);
+            RemoteFile("www/" + page, "old");
+            GiveTo(path, Nobody, WwwData);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            inodes[page] = StatOf(path).st_ino;
+        }
+        TFtpServerQuirks quirks;
+        quirks.AsUser = "65534:65534";
+        quirks.Umask = "077";
+        if (c.hidden)
+            quirks.HiddenFromFolder = pages;
+        else
+            quirks.ListLimit = 3;
+        UploadToWww(quirks, pages, c.asked, IPrompt::TAnswer::No);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        ASSERT_FALSE(View.Ends.empty());
+        EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+        EXPECT_EQ(View.Calls("overwrite"),
+                  c.asked ? QStringList({"overwrite one.html known", "overwrite two.html known"}) : QStringList());
+        EXPECT_EQ(Sent("STOR"), c.asked ? 0 : 2);
+        for (const QString &page : pages) {
+            SCOPED_TRACE(page.toStdString());
+            const struct stat st = StatOf(Root.filePath("www/" + page));
+            EXPECT_EQ(Remote("www/" + page), c.asked ? "old" : "new");
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_uid, Nobody);
+            EXPECT_EQ(st.st_gid, WwwData);
+            EXPECT_EQ(st.st_ino, inodes[page]);
+        }
+    }
+}
+
+// A folder with no file yet: each page is asked for by its time (and, with
+// no listed file to tell what the server's "550" means, by its size and its
+// own listing), once; then every page goes.
+TEST_F(FtpDirWorkerTest, AnEmptyFoldersFirstUploadAsksForEachPageOnce)
+{
+    const QStringList pages = {"one.html", "two.html", "three.html"};
+    UploadToWww({}, pages);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    QStringList asked;
+    for (const QString &page : pages)
+        asked << "MDTM " + page << "SIZE " + page;
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE) ")), asked);
+    for (const QString &page : pages)
+        EXPECT_EQ(Remote("www/" + page), "new") << page.toStdString();
+}
+
+// What a "550" means is learnt from a plain file of the listing: not from a
+// link that leads nowhere, though the listing shows it first.
+TEST_F(FtpDirWorkerTest, AnAbsentPageIsToldByAPlainFileNotADanglingLink)
+{
+    Link(QDir(Root.filePath("www")), "gone.html", "a.html");
+    RemoteFile("www/b.html", "other");
+    TFtpServerQuirks quirks;
+    // Sorted, so that the link comes first.
+    quirks.ListLimit = 100;
+    UploadToWww(quirks, {"two.html"});
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE) ")),
+              QStringList({"MDTM two.html", "MDTM b.html"}));
+    EXPECT_EQ(Remote("www/two.html"), "new");
+}
+
+// A link whose target is written with a path leads where the server's
+// folders take it, which its text may not tell: "/" of the served folder is
+// not the system's, "../" of the served root is outside it, and ".." after
+// a folder that is itself a link leads out of that folder. Where the server
+// takes no hidden name, the page is stored by its own name, which the server
+// writes through the link, or the server refuses and nothing changes; the
+// file of the same name beside the page, which the text seems to name, is
+// never written.
+TEST_F(FtpDirWorkerTest, ALinkWithAPathIsWrittenOnlyWhereItLeads)
+{
+    struct Case
+    {
+        const char *name;
+        QString folder;  // of the page, in the served folder
+        QString target;  // of the page's link; <root>: the served folder's path
+        QString leadsTo; // where the link really leads, in the test's folder
+        bool failed;
+    };
+    const Case cases[] = {
+        {"the system's path of another folder", "/", "<root>/sub/zdata.html", "srv/sub/zdata.html", false},
+        {"out of the served folder", "/", "../zdata.html", "zdata.html", true},
+        {"the system's path of a folder that ends alike", "/d", "<root>/old/d/zdata.html", "srv/old/d/zdata.html",
+         false},
+        {"\"..\" after a link to another folder", "/d", "sub/../zdata.html", "srv/other/zdata.html", false},
+    };
+    const QString served = Root.filePath("srv");
+    for (const Case &c : cases) {
+        for (const QString umask : {"022", "077"}) {
+            SCOPED_TRACE(QStringLiteral("%1, umask %2").arg(c.name, umask).toStdString());
+            ASSERT_TRUE(QDir(served).removeRecursively());
+            for (const char *folder : {"srv/d", "srv/sub", "srv/old/d", "srv/other/inner"})
+                ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
+            Link(QDir(served + "/d"), "../other/inner", "sub");
+            const QString folder = served + c.folder;
+            RemoteFile(c.leadsTo, "old");
+            TestSupport::WriteFileBytes(folder + "/zdata.html", "beside");
+            Link(QDir(folder), QString(c.target).replace("<root>", served), "review1.html");
+            TFtpServerQuirks quirks;
+            quirks.Umask = umask;
+            quirks.RefuseHiddenNames = true;
+            StartServer(quirks, served);
+            Config.FIsOverride = false;
+            View = TFakeView();
+            TFtpUploadJob job;
+            job.Files = {{c.folder, LocalFile("review1.html", "page 1"), "review1.html"}};
+            Upload(job);
+            EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+            ASSERT_FALSE(View.Ends.empty());
+            EXPECT_EQ(View.Ends.back().UploadSucceeded, !c.failed);
+            EXPECT_EQ(TestSupport::FileBytesOrMissing(folder + "/zdata.html"), "beside");
+            EXPECT_TRUE(QFileInfo(folder + "/review1.html").isSymLink());
+            EXPECT_EQ(Remote(c.leadsTo), c.failed ? "old" : "page 1");
+            // What the page's name serves: never the old page where the run
+            // succeeded.
+            EXPECT_EQ(TestSupport::FileBytesOrMissing(folder + "/review1.html"), c.failed ? "old" : "page 1");
+        }
+    }
+}
+
+// A page no listing shows may be a link to another page, a link out of its
+// folder or one name of a file of many: none of them ever takes its content.
+// Where a new file everyone may read can take its place, it gets one of its
+// own; otherwise the run fails with the pages as they were.
+TEST_F(FtpDirWorkerTest, APageNoListingShowsNeverWritesWhereItsNameLeads)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QDir &)> setup; // review1.html, besides review2.html
+        QString other;                           // what review1.html leads to
+        QByteArray otherHolds;                   // before, and after where the run failed
+    };
+    const auto hardLink = [](const QDir &root, const char *file, const char *name) {
+        ASSERT_EQ(::link(QFile::encodeName(root.filePath(QLatin1String(file))).constData(),
+                         QFile::encodeName(root.filePath(QLatin1String(name))).constData()),
+                  0);
+    };
+    const Case cases[] = {
+        {"a link to another page", [](const QDir &root) { Link(root, "review2.html", "www/review1.html"); },
+         "www/review2.html", "old two"},
+        {"a link out of its folder",
+         [](const QDir &root) {
+             TestSupport::WriteFileBytes(root.filePath("keep/data.html"), "keep");
+             Link(root, "../keep/data.html", "www/review1.html");
+         },
+         "keep/data.html", "keep"},
+        {"one name of a file of two",
+         [=](const QDir &root) {
+             TestSupport::WriteFileBytes(root.filePath("www/keep.html"), "keep");
+             hardLink(root, "www/keep.html", "www/review1.html");
+         },
+         "www/keep.html", "keep"},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("keep"));
+    for (const Case &c : cases) {
+        for (const QString umask : {"022", "077"}) {
+            SCOPED_TRACE(QStringLiteral("%1, umask %2").arg(c.name, umask).toStdString());
+            for (const char *name : {"www/review1.html", "www/keep.html", "keep/data.html"})
+                QFile::remove(Root.filePath(name));
+            RemoteFile("www/review2.html", "old two");
+            c.setup(QDir(Root.path()));
+            TFtpServerQuirks quirks;
+            quirks.Umask = umask;
+            quirks.Hidden = {"review1.html"};
+            StartServer(quirks);
+            Config.FIsOverride = false;
+            View = TFakeView();
+            TFtpUploadJob job;
+            job.Files = {{"/www", LocalFile("review1.html", "page 1"), "review1.html"},
+                         {"/www", LocalFile("review2.html", "page 2"), "review2.html"}};
+            Upload(job);
+            const bool failed = umask == "077";
+            EXPECT_EQ(View.Calls("error").size(), failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+            ASSERT_FALSE(View.Ends.empty());
+            EXPECT_EQ(View.Ends.back().UploadSucceeded, !failed);
+            const QString page = Root.filePath("www/review1.html");
+            if (failed) {
+                // Stopped at the first page: nothing changed.
+                EXPECT_EQ(Remote(c.other), c.otherHolds);
+                EXPECT_EQ(Remote("www/review2.html"), "old two");
+                EXPECT_EQ(Remote("www/review1.html"), c.otherHolds);
+            } else {
+                const QFileInfo info(page);
+                EXPECT_FALSE(info.isSymLink());
+                EXPECT_EQ(StatOf(page).st_nlink, 1u);
+                EXPECT_EQ(StatOf(page).st_mode & 07777, 0644u);
+                EXPECT_EQ(Remote("www/review1.html"), "page 1");
+                EXPECT_EQ(Remote("www/review2.html"), "page 2");
+                if (c.other != "www/review2.html") {
+                    EXPECT_EQ(Remote(c.other), c.otherHolds);
+                }
+            }
+            EXPECT_NE(Remote("www/review1.html"), "page 2");
+        }
+    }
+}
+
+// A listing of numeric ids without a count of names says nothing of the
+// names a file has: the owner's id is no count, so pages only their group
+// reads go in place as any, keeping their mode, group and file.
+TEST_F(FtpDirWorkerTest, AListingWithoutACountOfNamesLeavesPagesOfOneName)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives the pages to nobody, runs the server as nobody");
+    const QStringList pages = {"one.html", "two.html"};
+    GiveTo(Root.path(), Nobody, NoGroup);
+    GiveTo(Root.filePath("www"), Nobody, NoGroup);
+    std::map<QString, ino_t> inodes;
+    for (const QString &page : pages) {
+        const QString path = Root.filePath("www/" + page);
+        RemoteFile("www/" + page, "old");
+        GiveTo(path, Nobody, WwwData);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        inodes[page] = StatOf(path).st_ino;
+    }
+    TFtpServerQuirks quirks;
+    quirks.Listing = "numeric";
+    quirks.AsUser = "65534:65534";
+    quirks.Umask = "077";
+    UploadToWww(quirks, pages, true, IPrompt::TAnswer::Yes);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_EQ(View.Calls("overwrite"), QStringList({"overwrite one.html known", "overwrite two.html known"}));
+    EXPECT_EQ(View.Calls("log").filter("他の名前"), QStringList());
+    for (const QString &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const struct stat st = StatOf(Root.filePath("www/" + page));
+        EXPECT_EQ(Remote("www/" + page), "new");
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_gid, WwwData);
+        EXPECT_EQ(st.st_ino, inodes[page]);
+    }
+}
+
+// A page whose listing counts two names is never written in place, which
+// would change its other name too: it gets a new file where one keeps its
+// readers, and stays as it was where that cannot be told. Counted once, the
+// same page goes in place.
+TEST_F(FtpDirWorkerTest, APageListedWithTwoNamesIsNeverWrittenInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        int links; // on every line; 0: as the system counts them
+        unsigned mode;
+        bool inPlace;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"one name, only its group reads it", 0, 0640, true, false},
+        {"two names, only its group reads it", 2, 0640, false, true},
+        {"two names, everyone reads it", 2, 0644, false, false},
+    };
+    const QString page = Root.filePath("www/one.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        RemoteFile("www/one.html", "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.mode), 0);
+        const struct stat before = StatOf(page);
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.Links = c.links;
+        UploadToWww(quirks, {"one.html"});
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        const struct stat after = StatOf(page);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace || c.failed);
+        EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(Sent("STOR one.html"), c.inPlace ? 1 : 0);
     }
 }
 
