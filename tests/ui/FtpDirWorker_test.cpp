@@ -1121,7 +1121,7 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
     }
 }
 
-// A file, and a symbolic link to target, in a folder of the test's own.
+// A symbolic link name in root that leads to target.
 void Link(const QDir &root, const QString &target, const QString &name)
 {
     ASSERT_TRUE(QFile::link(target, root.filePath(name))) << name.toStdString();
