@@ -4,8 +4,9 @@ other servers: LIST lines in another form or with made-up owners, NLST,
 SIZE, MDTM, SITE CHMOD, "LIST -a" or hidden names refused, a umask that keeps new
 files private, the file rights of a server that does not run as root (or
 the server run as another user, as a real one is for its logged-in user), no
-store through a link, another client's sweep of hidden files, and listings
-cut short without a word. Logs like the module does, so TFtpServer reads it
+store through a link, another client's sweep of hidden files, listings
+cut short without a word, names left out of every listing or only of their
+folder's, and a link count made up for every line. Logs like the module does, so TFtpServer reads it
 the same way."""
 
 import argparse
@@ -24,10 +25,21 @@ from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 
 
-def list_line(form, name, st):
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+
+
+def list_line(form, name, st, target=None):
     is_dir = stat.S_ISDIR(st.st_mode)
     mode = stat.filemode(st.st_mode)
     mtime = time.localtime(st.st_mtime)
+    if form == "numeric":
+        # Numeric ids and no count of names, as some servers print them.
+        if time.time() - st.st_mtime > 180 * 24 * 60 * 60:
+            when = "%s %2d  %d" % (MONTHS[mtime.tm_mon - 1], mtime.tm_mday, mtime.tm_year)
+        else:
+            when = "%s %2d %s" % (MONTHS[mtime.tm_mon - 1], mtime.tm_mday, time.strftime("%H:%M", mtime))
+        shown = name if target is None else "%s -> %s" % (name, target)
+        return "%s %d %d %8d %s %s" % (mode, st.st_uid, st.st_gid, st.st_size, when, shown)
     if form == "japanese":
         # ls -l under a Japanese locale
         when = "%2d月 %2d %s" % (mtime.tm_mon, mtime.tm_mday, time.strftime("%H:%M", mtime))
@@ -45,7 +57,18 @@ def list_line(form, name, st):
     raise ValueError(form)
 
 
-def make_filesystem(form, hide_dot_names, fake_owners, list_limit, hidden):
+class CountedLinks:
+    """A file's status with a count of names of the test's choosing."""
+
+    def __init__(self, st, links):
+        self._st = st
+        self.st_nlink = links
+
+    def __getattr__(self, name):
+        return getattr(self._st, name)
+
+
+def make_filesystem(form, hide_dot_names, fake_owners, list_limit, hidden, hidden_from_folder, links):
     class QuirkFS(AbstractedFS):
         # As vsftpd's hide_ids or proftpd's DirFakeUser and DirFakeGroup.
         def get_user_by_uid(self, uid):
@@ -64,7 +87,13 @@ def make_filesystem(form, hide_dot_names, fake_owners, list_limit, hidden):
             # rest. A listing of one name does not come here.
             if list_limit and getattr(self.cmd_channel, "listing", False):
                 names = sorted(names)[:list_limit]
-            return [name for name in names if name not in hidden]
+            # As a server that leaves names out of a folder's listing, but
+            # lists a name asked for alone.
+            return [name for name in names if name not in hidden and name not in hidden_from_folder]
+
+        def lstat(self, path):
+            st = AbstractedFS.lstat(self, path)
+            return CountedLinks(st, links) if links else st
 
         def format_list(self, basedir, listing, ignore_err=True):
             # As proftpd's HideFiles: not even a listing of the name shows it.
@@ -79,7 +108,9 @@ def make_filesystem(form, hide_dot_names, fake_owners, list_limit, hidden):
                     st = self.lstat(os.path.join(basedir, name))
                 except OSError:
                     continue
-                yield (list_line(form, name, st) + "\r\n").encode("utf8")
+                path = os.path.join(basedir, name)
+                target = os.readlink(path) if stat.S_ISLNK(st.st_mode) else None
+                yield (list_line(form, name, st, target) + "\r\n").encode("utf8")
 
     return QuirkFS
 
@@ -189,12 +220,14 @@ def main():
     parser.add_argument("-d", "--directory", required=True)
     parser.add_argument("-u", "--username", required=True)
     parser.add_argument("-P", "--password", required=True)
-    parser.add_argument("--listing", default="unix", choices=["unix", "japanese", "iso", "mlsd", "bare"])
+    parser.add_argument("--listing", default="unix", choices=["unix", "japanese", "iso", "mlsd", "bare", "numeric"])
     parser.add_argument("--refuse-nlst", action="store_true")
     parser.add_argument("--refuse-size", action="store_true")
     parser.add_argument("--refuse-mdtm", action="store_true")
     parser.add_argument("--limit-mdtm", action="store_true")
     parser.add_argument("--hide", action="append", default=[])
+    parser.add_argument("--hide-from-folder", action="append", default=[])
+    parser.add_argument("--links", type=int, default=0)
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
     parser.add_argument("--hide-dot-names", action="store_true")
@@ -222,7 +255,8 @@ def main():
     handler = make_handler(options)
     handler.authorizer = authorizer
     handler.abstracted_fs = make_filesystem(options.listing, options.hide_dot_names, options.fake_owners,
-                                            options.list_limit, set(options.hide))
+                                            options.list_limit, set(options.hide),
+                                            set(options.hide_from_folder), options.links)
     server = FTPServer((options.interface, options.port), handler)
     try:
         server.serve_forever()

@@ -56,6 +56,10 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         arguments << QStringLiteral("--list-limit") << QString::number(quirks.ListLimit);
     for (const QString &name : quirks.Hidden)
         arguments << QStringLiteral("--hide") << name;
+    for (const QString &name : quirks.HiddenFromFolder)
+        arguments << QStringLiteral("--hide-from-folder") << name;
+    if (quirks.Links > 0)
+        arguments << QStringLiteral("--links") << QString::number(quirks.Links);
     return arguments;
 }
 

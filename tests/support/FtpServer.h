@@ -11,8 +11,9 @@ namespace TestSupport {
 struct TFtpServerQuirks
 {
     // The form of LIST lines: "unix" (pyftpdlib's own), "japanese" (ls -l
-    // under a Japanese locale), "iso" (long-iso dates), "mlsd" (MLSD facts)
-    // or "bare" (names only).
+    // under a Japanese locale), "iso" (long-iso dates), "mlsd" (MLSD facts),
+    // "bare" (names only) or "numeric" (numeric ids and no count of names:
+    // "-rw-r--r-- 65534 65534 9 Dec 12 15:00 a.html").
     QString Listing = QStringLiteral("unix");
     bool RefuseNameList = false;    // NLST answered 502
     bool RefuseSize = false;        // SIZE answered 502
@@ -42,13 +43,19 @@ struct TFtpServerQuirks
     int ListLimit = 0;
     // Names no listing shows, not even their own (proftpd's HideFiles).
     QStringList Hidden;
+    // Names a folder's listing (LIST, NLST) leaves out, though the listing
+    // of the name alone shows them.
+    QStringList HiddenFromFolder;
+    // The count of names every Unix line prints, whatever the file has; 0:
+    // the file's own.
+    int Links = 0;
 
     bool Any() const
     {
         return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || LimitMdtm ||
                RefuseHiddenNames || RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser ||
                RefuseStoreThroughLinks || SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0 ||
-               !Hidden.isEmpty();
+               !Hidden.isEmpty() || !HiddenFromFolder.isEmpty() || Links > 0;
     }
 };
 

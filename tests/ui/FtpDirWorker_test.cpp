@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -105,9 +107,10 @@ protected:
         ASSERT_TRUE(QDir(Root.path()).mkpath("www"));
     }
 
-    void StartServer(const TFtpServerQuirks &quirks = {})
+    // Serves root (the test's Root where not given).
+    void StartServer(const TFtpServerQuirks &quirks = {}, const QString &root = {})
     {
-        Server = std::make_unique<TFtpServer>(Root.path(), "user", "secret", quirks);
+        Server = std::make_unique<TFtpServer>(root.isEmpty() ? Root.path() : root, "user", "secret", quirks);
         ASSERT_TRUE(Server->Start()) << Server->Error().toStdString();
         Config = Ftp::TFtpConfig(true, "127.0.0.1", "user", "secret", "/www", Server->Port(), true, true);
     }
@@ -226,11 +229,12 @@ TEST_F(FtpDirWorkerTest, BrowsesAndUploadsReportingOnTheWindowsThread)
 
 // A name missing from a listing may still be on the server: its time (or
 // its size) is asked for by its name, a 550 counting only where the same
-// command answered for a file the listing shows; where that does not tell,
-// its own listing, and where the folder's listing could not be read whole,
-// the bare names of its folder (read once) decide, and a file that none
-// vouches for counts as there. A page the listing shows is asked nothing,
-// nor is a page of a folder whose whole listing shows no file; with no
+// command answered for a file a listing of the connection showed; where that
+// does not tell, its own listing, and where the folder's listing could not be
+// read whole, the bare names of its folder (read once) decide, and a file
+// that none vouches for counts as there. A page the listing shows is asked
+// nothing; a page of a folder whose listing shows no file at all (/empty) is
+// asked like any other, since an empty listing proves nothing; with no
 // question to ask, the bare names are not read.
 TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
 {
@@ -244,24 +248,60 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         bool askOverwrite;
         QStringList questions;
         int times, sizes, nameLists; // commands sent
+        QStringList fourAsked;       // what four.html of /empty was asked by its name
+        bool fourSent;
     };
-    const QString one = "overwrite one.html known", three = "overwrite three.html known";
+    const QString one = "overwrite one.html known", three = "overwrite three.html known",
+                  four = "overwrite four.html unknown";
+    // Its time, its size, its own listing ("LIST -a", then "LIST" where the
+    // server has no such file to list).
+    const QString time = "MDTM four.html", size = "SIZE four.html", listed = "LIST -a four.html",
+                  listedPlain = "LIST four.html";
     const Case cases[] = {
-        {"read whole", "unix", true, true, false, true, {one, three}, 2, 0, 0},
-        {"time", "bare", true, true, false, true, {one, "overwrite two.html unknown", three}, 3, 1, 1},
-        {"names", "bare", false, true, true, true, {one, three}, 1, 3, 2},
+        // MDTM answered for one.html: its 550 for four.html counts, and the
+        // page's own listing, since the question is on, confirms.
+        {"read whole", "unix", true, true, false, true, {one, three}, 3, 0, 0, {time, listed, listedPlain}, true},
+        // No listed file vouches for a 550: nothing tells, the question is
+        // asked.
+        {"time",
+         "bare",
+         true,
+         true,
+         false,
+         true,
+         {one, "overwrite two.html unknown", three, four},
+         4,
+         2,
+         2,
+         {time, size, listed, listedPlain},
+         false},
+        // The folder's bare names, read once per folder, say it is not there.
+        {"names", "bare", false, true, true, true, {one, three}, 1, 4, 3, {size, listed, listedPlain}, true},
         {"no answer",
          "bare",
          true,
          true,
          true,
          true,
-         {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown"},
+         {"overwrite one.html unknown", "overwrite two.html unknown", "overwrite three.html unknown", four},
          1,
+         4,
          3,
-         2},
-        {"size", "bare", true, false, true, true, {one, "overwrite two.html unknown", three}, 1, 3, 1},
-        {"no question", "bare", true, true, true, false, {}, 1, 3, 0},
+         {size, listed, listedPlain},
+         false},
+        {"size",
+         "bare",
+         true,
+         false,
+         true,
+         true,
+         {one, "overwrite two.html unknown", three, four},
+         1,
+         4,
+         2,
+         {size, listed, listedPlain},
+         false},
+        {"no question", "bare", true, true, true, false, {}, 1, 4, 0, {size, listed, listedPlain}, true},
     };
     ASSERT_TRUE(QDir(Root.path()).mkpath("other"));
     ASSERT_TRUE(QDir(Root.path()).mkpath("empty"));
@@ -269,7 +309,8 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
         SCOPED_TRACE(c.what);
         QFile::remove(Root.filePath("empty/four.html"));
         // one.html and three.html are on the server, each in its folder;
-        // two.html is not. The session ends the listings in the second.
+        // two.html is not, nor is anything in /empty. The session ends the
+        // listings in the third.
         QFile::remove(Root.filePath("www/two.html"));
         RemoteFile("www/one.html", "old");
         RemoteFile("other/three.html", "old");
@@ -288,16 +329,17 @@ TEST_F(FtpDirWorkerTest, AsksTheServerWhatAListingLeavesOpen)
                      {"/empty", LocalFile("four.html", "new"), "four.html"}};
         Upload(job);
         EXPECT_EQ(View.Calls("overwrite"), c.questions);
-        EXPECT_EQ(Remote("empty/four.html"), "new");
         EXPECT_EQ(View.Calls("error"), QStringList());
         EXPECT_EQ(Sent("MDTM"), c.times);
         EXPECT_EQ(Sent("SIZE"), c.sizes);
         EXPECT_EQ(Sent("NLST"), c.nameLists);
+        EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE|LIST)( -a)? four\\.html$")), c.fourAsked);
         // Every question answered No: only what was found absent is sent.
         const QByteArray kept = c.askOverwrite ? "old" : "new";
         EXPECT_EQ(Remote("www/one.html"), kept);
         EXPECT_EQ(Remote("other/three.html"), kept);
-        EXPECT_EQ(Remote("www/two.html"), c.questions.size() == 3 ? "<missing>" : "new");
+        EXPECT_EQ(Remote("www/two.html"), c.questions.contains("overwrite two.html unknown") ? "<missing>" : "new");
+        EXPECT_EQ(Remote("empty/four.html"), c.fourSent ? "new" : "<missing>");
         EXPECT_EQ(View.OffThread, 0);
     }
 }
@@ -563,7 +605,11 @@ TEST(FtpReplacedFile, ALinksTargetIsReadAgainstItsFolder)
 
 // What a page of /d passes on where it is a link: its chain of links is
 // followed in the folder; it is a link to another page only where the chain
-// reaches that page, and passes on what the chain ends at.
+// reaches that page, and passes on what the page's own chain of bare names
+// ends at; who read it is known only where no path led there. A chain to a
+// file of the folder passes that file on, and names it for a direct store,
+// only where every target is a bare name: a path is read as text, and may
+// lead elsewhere on the server. A file that is no plain file gives nothing.
 TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
 {
     struct Case
@@ -573,31 +619,46 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         const char *file;   // the file a direct store writes to
         int mode;           // -1: none
         int links = 1;
+        bool readersSeen = true;
     };
     const Case cases[] = {
         {"review2.html", "review2.html", "", 0600},
         {"./review2.html", "review2.html", "", 0600},
-        {"../d/review2.html", "review2.html", "", 0600},
-        {"/srv/ftp/d/review2.html", "review2.html", "", 0600},
+        {"../d/review2.html", "review2.html", "", 0600, 1, false},
+        {"/srv/ftp/d/review2.html", "review2.html", "", 0600, 1, false},
+        {"sub/../review2.html", "review2.html", "", 0600, 1, false},
         // Another folder's file of a page's name, and the page's own name
         // elsewhere: links to files elsewhere.
         {"../sub/review2.html", "", "", -1},
         {"/sub/review2.html", "", "", -1},
         {"../common/review1.html", "", "", -1},
+        // A file of the folder: by a bare name only.
+        {"zdata.html", "", "zdata.html", 0640},
+        {"./zdata.html", "", "zdata.html", 0640},
+        {"../d/zdata.html", "", "", -1},
+        {"/srv/ftp/d/zdata.html", "", "", -1},
+        {"sub/../zdata.html", "", "", -1},
         // Chains of links in the folder.
         {"alias.html", "review2.html", "", 0600},
+        {"../d/alias.html", "review2.html", "", 0600, 1, false},
         {"alias2.html", "", "zdata.html", 0640},
-        {"zdata.html", "", "zdata.html", 0640},
+        {"alias3.html", "", "", -1},
         {"loop.html", "", "", -1},
         {"missing.html", "", "", -1},
         // A file of two names.
         {"shared.html", "", "shared.html", 0644, 2},
+        // No plain file: nothing to write by its name.
+        {"pipe.html", "", "", -1},
+        {"device.html", "", "", -1},
     };
     const QByteArray folder = "-rw------- 1 u g 1 Dec 12 15:00 review2.html\r\n"
                               "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n"
                               "-rw-r--r-- 2 u g 1 Dec 12 15:00 shared.html\r\n"
+                              "prw-r--r-- 1 u g 0 Dec 12 15:00 pipe.html\r\n"
+                              "crw-rw-rw- 1 u g 0 Dec 12 15:00 device.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias.html -> review2.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias2.html -> ./zdata.html\r\n"
+                              "lrwxrwxrwx 1 u g 1 Dec 12 15:00 alias3.html -> ../d/zdata.html\r\n"
                               "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> review1.html\r\n";
     const QSet<QString> pages{"review1.html", "review2.html"};
     for (const Case &c : cases) {
@@ -609,24 +670,67 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         EXPECT_EQ(replaced.LinkTarget, QLatin1String(c.file));
         EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode);
         EXPECT_EQ(replaced.Links, c.links);
+        EXPECT_EQ(replaced.ReadersSeen, c.readersSeen);
         EXPECT_EQ(replaced.Shared(), *c.page || c.links > 1);
     }
     // A page on the way, though the chain goes on past it: a store by its
-    // end's name would write that page too.
-    const TFtpFileIndex through(
-        ToFtpItems(ParseFtpListing("lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> review2.html\r\n"
-                                   "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review2.html -> zdata.html\r\n"
-                                   "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n",
-                                   QDate(2026, 12, 13))
-                       .Entries));
-    const Ftp::TReplacedFile passed = ReplacedFileIn(through, "/d", "review1.html", pages);
-    EXPECT_EQ(passed.LinkedPage, "review2.html");
-    EXPECT_EQ(passed.Mode, std::optional<unsigned>(0640));
-    EXPECT_EQ(passed.Group, "www");
+    // end's name would write that page too. What it passes on is what the
+    // page's own chain of bare names ends at: nothing past a path.
+    struct Through
+    {
+        const char *target; // of review2.html
+        int mode;           // -1: none
+        const char *group;
+    };
+    const Through throughCases[] = {{"zdata.html", 0640, "www"}, {"../d/zdata.html", -1, ""}};
+    for (const Through &c : throughCases) {
+        SCOPED_TRACE(c.target);
+        const TFtpFileIndex through(
+            ToFtpItems(ParseFtpListing("lrwxrwxrwx 1 u g 1 Dec 12 15:00 review1.html -> review2.html\r\n"
+                                       "lrwxrwxrwx 1 u g 1 Dec 12 15:00 review2.html -> " +
+                                           QByteArray(c.target) +
+                                           "\r\n"
+                                           "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n",
+                                       QDate(2026, 12, 13))
+                           .Entries));
+        const Ftp::TReplacedFile passed = ReplacedFileIn(through, "/d", "review1.html", pages);
+        EXPECT_EQ(passed.LinkedPage, "review2.html");
+        EXPECT_EQ(passed.LinkTarget, "");
+        EXPECT_EQ(passed.Mode.has_value() ? int(*passed.Mode) : -1, c.mode);
+        EXPECT_EQ(passed.Group, QLatin1String(c.group));
+        EXPECT_TRUE(passed.ReadersSeen);
+    }
     // A page of its own that has another name.
     const TFtpFileIndex files(
         ToFtpItems(ParseFtpListing("-rw-r--r-- 3 u g 1 Dec 12 15:00 review1.html\r\n", QDate(2026, 12, 13)).Entries));
     EXPECT_EQ(ReplacedFileIn(files, "/d", "review1.html", pages).Links, 3);
+}
+
+// A chain of links is followed as far as the system follows one: 40 links
+// lead to their file, 41 lead nowhere.
+TEST(FtpReplacedFile, AChainOfLinksEndsWhereTheSystemStopsFollowingIt)
+{
+    struct Case
+    {
+        int links; // review1.html and the links after it
+        const char *file;
+        int mode; // -1: none
+    };
+    const Case cases[] = {{2, "zdata.html", 0640}, {40, "zdata.html", 0640}, {41, "", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.links);
+        QByteArray listing = "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n";
+        for (int link = 0; link < c.links; ++link) {
+            const QByteArray name = link == 0 ? "review1.html" : "l" + QByteArray::number(link) + ".html";
+            const QByteArray target = link + 1 == c.links ? "zdata.html" : "l" + QByteArray::number(link + 1) + ".html";
+            listing += "lrwxrwxrwx 1 u g 1 Dec 12 15:00 " + name + " -> " + target + "\r\n";
+        }
+        const TFtpFileIndex files(ToFtpItems(ParseFtpListing(listing, QDate(2026, 12, 13)).Entries));
+        const Ftp::TReplacedFile replaced = ReplacedFileIn(files, "/d", "review1.html", {"review1.html"});
+        EXPECT_EQ(replaced.LinkTarget, QLatin1String(c.file));
+        EXPECT_EQ(replaced.Mode.has_value() ? int(*replaced.Mode) : -1, c.mode);
+        EXPECT_EQ(FollowLinks(files, "/d", "review1.html").Ends, *c.file != 0);
+    }
 }
 
 // However the server stores, no page ends with another page's content or
@@ -862,14 +966,17 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
 }
 
 // A page the server says is there but no listing shows (proftpd's
-// HideFiles), so that its mode and owners are not known, goes directly,
-// which keeps them; where the server will not write it so, it stays as it
-// was, since nothing tells who would lose it.
-TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
+// HideFiles) may be a link to anything or one name of a file of many, and
+// who read it is not known: it is never stored by its name, only through the
+// temporary name, and only where that new file lets everyone read it;
+// otherwise it stays as it was, and the run fails saying how to let it
+// through. A server that will not write the page changes nothing of that.
+TEST_F(FtpDirWorkerTest, APageNoListingShowsIsReplacedOnlyByANewFileEveryoneMayRead)
 {
     struct Case
     {
         const char *name;
+        QString umask;
         bool writable; // by the server
         bool bare;     // a listing that cannot be read, instead of one that hides the page
         bool failed;
@@ -877,11 +984,14 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
         bool sameFile;
     };
     const Case cases[] = {
-        {"written in place", true, false, false, 0640, true},
-        {"refused", false, false, true, 0440, true},
-        // Where no line of the folder's listing could be read, the page
-        // goes through a temporary name as before.
-        {"a listing that cannot be read", true, true, false, 0600, false},
+        // A new file only its owner reads: the page stays.
+        {"private new files", "077", true, false, true, 0640, true},
+        {"new files everyone reads", "022", true, false, false, 0644, false},
+        {"refused", "077", false, false, true, 0440, true},
+        {"refused, new files everyone reads", "022", false, false, false, 0644, false},
+        // Where no line of the folder's listing could be read, nothing is
+        // hidden: the page goes through a temporary name as any other.
+        {"a listing that cannot be read", "077", true, true, false, 0600, false},
     };
     const QString page = Root.filePath("www/one.html");
     for (const Case &c : cases) {
@@ -893,19 +1003,34 @@ TEST_F(FtpDirWorkerTest, APageNoListingShowsGoesDirectly)
         ASSERT_TRUE(QFile::setPermissions(page, c.writable ? group | QFile::WriteOwner : group));
         const struct stat before = StatOf(page);
         TFtpServerQuirks quirks;
-        quirks.Umask = "077";
+        quirks.Umask = c.umask;
         quirks.WritesAsUser = !c.writable;
         if (c.bare)
             quirks.Listing = "bare";
         else
             quirks.Hidden = {"one.html"};
         UploadToWww(quirks, {"one.html"}, c.bare, IPrompt::TAnswer::Yes);
-        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        const QString errors = View.Calls("error").join(u'\n');
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << errors.toStdString();
         EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
         const struct stat after = StatOf(page);
         EXPECT_EQ(after.st_mode & 0777, c.mode);
         EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
-        EXPECT_EQ(View.Calls("log").filter("一覧に表示されず").size(), c.failed || c.bare ? 0 : 1);
+        // Never by its name, which would write wherever it leads.
+        EXPECT_EQ(Sent("STOR one.html"), 0);
+        if (c.failed) {
+            EXPECT_TRUE(errors.contains("/www/one.html はFTPサーバーにありますが、どの一覧にも表示されないため、属性も"
+                                        "所有者も、だれが読めていたかも分かりません。新しいファイルの属性（600）では"
+                                        "すべてのユーザーが読めないため、/www/one.html は元のまま残しました。置き換える"
+                                        "には、FTPサーバーで /www/one.html を一覧に表示するようにしてください。"))
+                << errors.toStdString();
+            EXPECT_EQ(Remote("www/" + Ftp::TFtpSession::TemporaryName("one.html")), "<missing>");
+        }
+        EXPECT_EQ(View.Calls("log")
+                      .filter("新しいファイルはすべてのユーザーが読める属性（644）のため、一時ファイルに"
+                              "送信してから置き換えました。")
+                      .size(),
+                  c.failed || c.bare ? 0 : 1);
     }
 }
 
@@ -993,6 +1118,328 @@ TEST_F(FtpDirWorkerTest, AnUploadClearsItsPagesLeftoversAndKeepsTheirModes)
         // New pages get what the server gives new files.
         EXPECT_EQ(mode("three.html"), 0600u);
         EXPECT_EQ(View.OffThread, 0);
+    }
+}
+
+// A symbolic link name in root that leads to target.
+void Link(const QDir &root, const QString &target, const QString &name)
+{
+    ASSERT_TRUE(QFile::link(target, root.filePath(name))) << name.toStdString();
+}
+
+void GiveTo(const QString &path, uid_t owner, gid_t group)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0) << path.toStdString();
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+constexpr gid_t WwwData = 33;
+
+// Pages that a folder's listing does not show, though it shows no file at
+// all (the pages are left out of it, or it was cut after three folders), are
+// asked for by their names and listed alone: where only their group reads
+// them, they keep their mode, group and file, which a new file of the
+// server's user would not; where the user is asked, the question comes.
+TEST_F(FtpDirWorkerTest, PagesAListingOfNoFileLeavesOutAreAskedForByTheirNames)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives the pages to nobody and www-data, runs the server as nobody");
+    struct Case
+    {
+        const char *name;
+        bool hidden; // the folder's listing leaves the pages out; else it is cut after its three folders
+        bool asked;  // before overwriting, answered No
+    };
+    const Case cases[] = {
+        {"left out of the folder's listing", true, false},
+        {"left out of the folder's listing, asked", true, true},
+        {"cut after three folders", false, false},
+        {"cut after three folders, asked", false, true},
+    };
+    const QStringList pages = {"one.html", "two.html"};
+    GiveTo(Root.path(), Nobody, NoGroup);
+    GiveTo(Root.filePath("www"), Nobody, NoGroup);
+    // Named to come first in sorted order.
+    for (const char *folder : {"www/a", "www/b", "www/c"})
+        ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, ino_t> inodes;
+        for (const QString &page : pages) {
+            const QString path = Root.filePath("www/" + page);
+            RemoteFile("www/" + page, "old");
+            GiveTo(path, Nobody, WwwData);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            inodes[page] = StatOf(path).st_ino;
+        }
+        TFtpServerQuirks quirks;
+        quirks.AsUser = "65534:65534";
+        quirks.Umask = "077";
+        if (c.hidden)
+            quirks.HiddenFromFolder = pages;
+        else
+            quirks.ListLimit = 3;
+        UploadToWww(quirks, pages, c.asked, IPrompt::TAnswer::No);
+        EXPECT_EQ(View.Calls("error"), QStringList());
+        ASSERT_FALSE(View.Ends.empty());
+        EXPECT_TRUE(View.Ends.back().UploadSucceeded);
+        EXPECT_EQ(View.Calls("overwrite"),
+                  c.asked ? QStringList({"overwrite one.html known", "overwrite two.html known"}) : QStringList());
+        EXPECT_EQ(Sent("STOR"), c.asked ? 0 : 2);
+        for (const QString &page : pages) {
+            SCOPED_TRACE(page.toStdString());
+            const struct stat st = StatOf(Root.filePath("www/" + page));
+            EXPECT_EQ(Remote("www/" + page), c.asked ? "old" : "new");
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_uid, Nobody);
+            EXPECT_EQ(st.st_gid, WwwData);
+            EXPECT_EQ(st.st_ino, inodes[page]);
+        }
+    }
+}
+
+// A folder with no file yet: each page is asked for by its time (and, with
+// no listed file to tell what the server's "550" means, by its size and its
+// own listing), once; then every page goes.
+TEST_F(FtpDirWorkerTest, AnEmptyFoldersFirstUploadAsksForEachPageOnce)
+{
+    const QStringList pages = {"one.html", "two.html", "three.html"};
+    UploadToWww({}, pages);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    QStringList asked;
+    for (const QString &page : pages)
+        asked << "MDTM " + page << "SIZE " + page;
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE) ")), asked);
+    for (const QString &page : pages)
+        EXPECT_EQ(Remote("www/" + page), "new") << page.toStdString();
+}
+
+// What a "550" means is learnt from a plain file of the listing: not from a
+// link that leads nowhere, though the listing shows it first.
+TEST_F(FtpDirWorkerTest, AnAbsentPageIsToldByAPlainFileNotADanglingLink)
+{
+    Link(QDir(Root.filePath("www")), "gone.html", "a.html");
+    RemoteFile("www/b.html", "other");
+    TFtpServerQuirks quirks;
+    // Sorted, so that the link comes first.
+    quirks.ListLimit = 100;
+    UploadToWww(quirks, {"two.html"});
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_EQ(Server->Commands().filter(QRegularExpression("^(MDTM|SIZE) ")),
+              QStringList({"MDTM two.html", "MDTM b.html"}));
+    EXPECT_EQ(Remote("www/two.html"), "new");
+}
+
+// A link whose target is written with a path leads where the server's
+// folders take it, which its text may not tell: "/" of the served folder is
+// not the system's, "../" of the served root is outside it, and ".." after
+// a folder that is itself a link leads out of that folder. Where the server
+// takes no hidden name, the page is stored by its own name, which the server
+// writes through the link, or the server refuses and nothing changes; the
+// file of the same name beside the page, which the text seems to name, is
+// never written.
+TEST_F(FtpDirWorkerTest, ALinkWithAPathIsWrittenOnlyWhereItLeads)
+{
+    struct Case
+    {
+        const char *name;
+        QString folder;  // of the page, in the served folder
+        QString target;  // of the page's link; <root>: the served folder's path
+        QString leadsTo; // where the link really leads, in the test's folder
+        bool failed;
+    };
+    const Case cases[] = {
+        {"the system's path of another folder", "/", "<root>/sub/zdata.html", "srv/sub/zdata.html", false},
+        {"out of the served folder", "/", "../zdata.html", "zdata.html", true},
+        {"the system's path of a folder that ends alike", "/d", "<root>/old/d/zdata.html", "srv/old/d/zdata.html",
+         false},
+        {"\"..\" after a link to another folder", "/d", "sub/../zdata.html", "srv/other/zdata.html", false},
+    };
+    const QString served = Root.filePath("srv");
+    for (const Case &c : cases) {
+        for (const QString umask : {"022", "077"}) {
+            SCOPED_TRACE(QStringLiteral("%1, umask %2").arg(c.name, umask).toStdString());
+            ASSERT_TRUE(QDir(served).removeRecursively());
+            for (const char *folder : {"srv/d", "srv/sub", "srv/old/d", "srv/other/inner"})
+                ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
+            Link(QDir(served + "/d"), "../other/inner", "sub");
+            const QString folder = served + c.folder;
+            RemoteFile(c.leadsTo, "old");
+            TestSupport::WriteFileBytes(folder + "/zdata.html", "beside");
+            Link(QDir(folder), QString(c.target).replace("<root>", served), "review1.html");
+            TFtpServerQuirks quirks;
+            quirks.Umask = umask;
+            quirks.RefuseHiddenNames = true;
+            StartServer(quirks, served);
+            Config.FIsOverride = false;
+            View = TFakeView();
+            TFtpUploadJob job;
+            job.Files = {{c.folder, LocalFile("review1.html", "page 1"), "review1.html"}};
+            Upload(job);
+            EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+            ASSERT_FALSE(View.Ends.empty());
+            EXPECT_EQ(View.Ends.back().UploadSucceeded, !c.failed);
+            EXPECT_EQ(TestSupport::FileBytesOrMissing(folder + "/zdata.html"), "beside");
+            EXPECT_TRUE(QFileInfo(folder + "/review1.html").isSymLink());
+            EXPECT_EQ(Remote(c.leadsTo), c.failed ? "old" : "page 1");
+            // What the page's name serves: never the old page where the run
+            // succeeded.
+            EXPECT_EQ(TestSupport::FileBytesOrMissing(folder + "/review1.html"), c.failed ? "old" : "page 1");
+        }
+    }
+}
+
+// A page no listing shows may be a link to another page, a link out of its
+// folder or one name of a file of many: none of them ever takes its content.
+// Where a new file everyone may read can take its place, it gets one of its
+// own; otherwise the run fails with the pages as they were.
+TEST_F(FtpDirWorkerTest, APageNoListingShowsNeverWritesWhereItsNameLeads)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QDir &)> setup; // review1.html, besides review2.html
+        QString other;                           // what review1.html leads to
+        QByteArray otherHolds;                   // before, and after where the run failed
+    };
+    const auto hardLink = [](const QDir &root, const char *file, const char *name) {
+        ASSERT_EQ(::link(QFile::encodeName(root.filePath(QLatin1String(file))).constData(),
+                         QFile::encodeName(root.filePath(QLatin1String(name))).constData()),
+                  0);
+    };
+    const Case cases[] = {
+        {"a link to another page", [](const QDir &root) { Link(root, "review2.html", "www/review1.html"); },
+         "www/review2.html", "old two"},
+        {"a link out of its folder",
+         [](const QDir &root) {
+             TestSupport::WriteFileBytes(root.filePath("keep/data.html"), "keep");
+             Link(root, "../keep/data.html", "www/review1.html");
+         },
+         "keep/data.html", "keep"},
+        {"one name of a file of two",
+         [=](const QDir &root) {
+             TestSupport::WriteFileBytes(root.filePath("www/keep.html"), "keep");
+             hardLink(root, "www/keep.html", "www/review1.html");
+         },
+         "www/keep.html", "keep"},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("keep"));
+    for (const Case &c : cases) {
+        for (const QString umask : {"022", "077"}) {
+            SCOPED_TRACE(QStringLiteral("%1, umask %2").arg(c.name, umask).toStdString());
+            for (const char *name : {"www/review1.html", "www/keep.html", "keep/data.html"})
+                QFile::remove(Root.filePath(name));
+            RemoteFile("www/review2.html", "old two");
+            c.setup(QDir(Root.path()));
+            TFtpServerQuirks quirks;
+            quirks.Umask = umask;
+            quirks.Hidden = {"review1.html"};
+            StartServer(quirks);
+            Config.FIsOverride = false;
+            View = TFakeView();
+            TFtpUploadJob job;
+            job.Files = {{"/www", LocalFile("review1.html", "page 1"), "review1.html"},
+                         {"/www", LocalFile("review2.html", "page 2"), "review2.html"}};
+            Upload(job);
+            const bool failed = umask == "077";
+            EXPECT_EQ(View.Calls("error").size(), failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+            ASSERT_FALSE(View.Ends.empty());
+            EXPECT_EQ(View.Ends.back().UploadSucceeded, !failed);
+            const QString page = Root.filePath("www/review1.html");
+            if (failed) {
+                // Stopped at the first page: nothing changed.
+                EXPECT_EQ(Remote(c.other), c.otherHolds);
+                EXPECT_EQ(Remote("www/review2.html"), "old two");
+                EXPECT_EQ(Remote("www/review1.html"), c.otherHolds);
+            } else {
+                const QFileInfo info(page);
+                EXPECT_FALSE(info.isSymLink());
+                EXPECT_EQ(StatOf(page).st_nlink, 1u);
+                EXPECT_EQ(StatOf(page).st_mode & 07777, 0644u);
+                EXPECT_EQ(Remote("www/review1.html"), "page 1");
+                EXPECT_EQ(Remote("www/review2.html"), "page 2");
+                if (c.other != "www/review2.html") {
+                    EXPECT_EQ(Remote(c.other), c.otherHolds);
+                }
+            }
+            EXPECT_NE(Remote("www/review1.html"), "page 2");
+        }
+    }
+}
+
+// A listing of numeric ids without a count of names says nothing of the
+// names a file has: the owner's id is no count, so pages only their group
+// reads go in place as any, keeping their mode, group and file.
+TEST_F(FtpDirWorkerTest, AListingWithoutACountOfNamesLeavesPagesOfOneName)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives the pages to nobody, runs the server as nobody");
+    const QStringList pages = {"one.html", "two.html"};
+    GiveTo(Root.path(), Nobody, NoGroup);
+    GiveTo(Root.filePath("www"), Nobody, NoGroup);
+    std::map<QString, ino_t> inodes;
+    for (const QString &page : pages) {
+        const QString path = Root.filePath("www/" + page);
+        RemoteFile("www/" + page, "old");
+        GiveTo(path, Nobody, WwwData);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        inodes[page] = StatOf(path).st_ino;
+    }
+    TFtpServerQuirks quirks;
+    quirks.Listing = "numeric";
+    quirks.AsUser = "65534:65534";
+    quirks.Umask = "077";
+    UploadToWww(quirks, pages, true, IPrompt::TAnswer::Yes);
+    EXPECT_EQ(View.Calls("error"), QStringList());
+    EXPECT_EQ(View.Calls("overwrite"), QStringList({"overwrite one.html known", "overwrite two.html known"}));
+    EXPECT_EQ(View.Calls("log").filter("他の名前"), QStringList());
+    for (const QString &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const struct stat st = StatOf(Root.filePath("www/" + page));
+        EXPECT_EQ(Remote("www/" + page), "new");
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_gid, WwwData);
+        EXPECT_EQ(st.st_ino, inodes[page]);
+    }
+}
+
+// A page whose listing counts two names is never written in place, which
+// would change its other name too: it gets a new file where one keeps its
+// readers, and stays as it was where that cannot be told. Counted once, the
+// same page goes in place.
+TEST_F(FtpDirWorkerTest, APageListedWithTwoNamesIsNeverWrittenInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        int links; // on every line; 0: as the system counts them
+        unsigned mode;
+        bool inPlace;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"one name, only its group reads it", 0, 0640, true, false},
+        {"two names, only its group reads it", 2, 0640, false, true},
+        {"two names, everyone reads it", 2, 0644, false, false},
+    };
+    const QString page = Root.filePath("www/one.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        RemoteFile("www/one.html", "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.mode), 0);
+        const struct stat before = StatOf(page);
+        TFtpServerQuirks quirks;
+        quirks.Umask = "077";
+        quirks.Links = c.links;
+        UploadToWww(quirks, {"one.html"});
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        const struct stat after = StatOf(page);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace || c.failed);
+        EXPECT_EQ(Remote("www/one.html"), c.failed ? "old" : "new");
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(Sent("STOR one.html"), c.inPlace ? 1 : 0);
     }
 }
 

@@ -202,6 +202,40 @@ TEST(FtpListing, IsWholeOnlyWhenEveryLineGaveAnEntry)
     }
 }
 
+// The count of names is read only from a line with every column: where the
+// count or the group is left out, the first number read as the count may be
+// the owner's id.
+TEST(FtpListing, ReadsTheCountOfNamesOnlyFromALineWithEveryColumn)
+{
+    struct Case
+    {
+        const char *line;
+        int links;
+        const char *owner;
+        const char *group;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"-rw-r--r-- 65534 65534 9 Dec 12 15:00 a.html", 1, "", "", 9},
+        {"-rw-r--r-- 65534 65534 9 Dec 12  2025 a.html", 1, "", "", 9},
+        {"-rw-r--r-- 2 web 9 Dec 12 15:00 a.html", 1, "", "", 9},
+        {"-rw-r--r--   2 web      www          9 Dec 12 15:00 a.html", 2, "web", "www", 9},
+        {"-rw-r--r-- 2 65534 65534 9 Dec 12 15:00 a.html", 2, "65534", "65534", 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const TFtpListing parsed = ParseFtpListing(c.line, QDate(2026, 12, 13));
+        EXPECT_TRUE(parsed.Whole);
+        ASSERT_EQ(parsed.Entries.size(), 1u);
+        const TFtpListEntry &entry = parsed.Entries[0];
+        EXPECT_EQ(entry.FileName, "a.html");
+        EXPECT_EQ(entry.Links, c.links);
+        EXPECT_EQ(entry.Owner, QLatin1String(c.owner));
+        EXPECT_EQ(entry.Group, QLatin1String(c.group));
+        EXPECT_EQ(entry.Size, c.size);
+    }
+}
+
 // A damaged line costs its date, never the entry or the lines after it; a
 // DOS time of 12 PM is noon.
 TEST(FtpListing, ReadsTheTimeOfDayOrGivesNoDate)
@@ -299,6 +333,38 @@ TEST(FtpItems, TheFileIndexFindsFilesByTheirExactName)
     EXPECT_EQ(index.Find("index.html")->Size, 1);
     EXPECT_EQ(index.Find("INDEX.html"), nullptr);
     EXPECT_EQ(index.Find("img"), nullptr);
+}
+
+// The file the server is asked about to learn whether its "550" means "not
+// there": the first plain file the listing shows, past links (a dangling one
+// answers 550 too), folders and special files.
+TEST(FtpItems, TheFileIndexOffersTheFirstPlainFileItShows)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray listing;
+        const char *plain;
+    };
+    const Case cases[] = {
+        {"past a dangling link and a folder",
+         "lrwxrwxrwx 1 u g 9 Dec 12 15:00 a.html -> gone.html\r\n"
+         "drwxr-xr-x 2 u g 4096 Dec 12 15:00 b\r\n"
+         "prw-r--r-- 1 u g 0 Dec 12 15:00 c.html\r\n"
+         "-rw-r--r-- 1 u g 9 Dec 12 15:00 d.html\r\n"
+         "-rw-r--r-- 1 u g 9 Dec 12 15:00 e.html\r\n",
+         "d.html"},
+        {"a line that names no kind", "12-12-26  03:00PM                    9 dos.html\r\n", "dos.html"},
+        {"links and folders only",
+         "lrwxrwxrwx 1 u g 9 Dec 12 15:00 a.html -> gone.html\r\n"
+         "drwxr-xr-x 2 u g 4096 Dec 12 15:00 b\r\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFtpFileIndex index(ToFtpItems(ParseFtpListing(c.listing, QDate(2026, 12, 13)).Entries));
+        EXPECT_EQ(index.AnyPlainFile(), QLatin1String(c.plain));
+    }
 }
 
 TEST(FtpItems, RowsShowDirForFoldersAndTheSizeForFiles)
