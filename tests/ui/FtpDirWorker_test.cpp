@@ -628,28 +628,29 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         {"/srv/ftp/d/review2.html", "review2.html", "", 0600, 1, false},
         {"sub/../review2.html", "review2.html", "", 0600, 1, false},
         // Another folder's file of a page's name, and the page's own name
-        // elsewhere: links to files elsewhere.
-        {"../sub/review2.html", "", "", -1},
-        {"/sub/review2.html", "", "", -1},
-        {"../common/review1.html", "", "", -1},
+        // elsewhere: links to files elsewhere, whose readers are not known.
+        {"../sub/review2.html", "", "", -1, 1, false},
+        {"/sub/review2.html", "", "", -1, 1, false},
+        {"../common/review1.html", "", "", -1, 1, false},
         // A file of the folder: by a bare name only.
         {"zdata.html", "", "zdata.html", 0640},
         {"./zdata.html", "", "zdata.html", 0640},
-        {"../d/zdata.html", "", "", -1},
-        {"/srv/ftp/d/zdata.html", "", "", -1},
-        {"sub/../zdata.html", "", "", -1},
+        {"../d/zdata.html", "", "", -1, 1, false},
+        {"/srv/ftp/d/zdata.html", "", "", -1, 1, false},
+        {"sub/../zdata.html", "", "", -1, 1, false},
         // Chains of links in the folder.
         {"alias.html", "review2.html", "", 0600},
         {"../d/alias.html", "review2.html", "", 0600, 1, false},
         {"alias2.html", "", "zdata.html", 0640},
-        {"alias3.html", "", "", -1},
+        {"alias3.html", "", "", -1, 1, false},
+        // Nowhere the folder has: nobody reads it.
         {"loop.html", "", "", -1},
         {"missing.html", "", "", -1},
         // A file of two names.
         {"shared.html", "", "shared.html", 0644, 2},
         // No plain file: nothing to write by its name.
-        {"pipe.html", "", "", -1},
-        {"device.html", "", "", -1},
+        {"pipe.html", "", "", -1, 1, false},
+        {"device.html", "", "", -1, 1, false},
     };
     const QByteArray folder = "-rw------- 1 u g 1 Dec 12 15:00 review2.html\r\n"
                               "-rw-r----- 1 u www 1 Dec 12 15:00 zdata.html\r\n"
@@ -930,7 +931,10 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
         RemoteFile("www/three.html", "old");
         TFtpServerQuirks quirks;
         quirks.ListLimit = 2;
-        quirks.Umask = "077";
+        // Private new files show that the 0640 page kept its mode; a link
+        // that leads out of the folder is replaced only by a file everyone
+        // may read.
+        quirks.Umask = c.dangling ? "022" : "077";
         quirks.LimitMdtm = c.limitMdtm;
         quirks.RefuseSize = c.refuseSize;
         StartServer(quirks);
