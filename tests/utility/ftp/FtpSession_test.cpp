@@ -1362,9 +1362,8 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         TestSupport::TFtpServerQuirks quirks;
         unsigned mode; // of b.html, the page a.html links to
         QStringList sent;
-        QString logged;    // in what the log says of a.html; none: nothing
-        QString error;     // the failure's second line; none: stored
-        unsigned made = 0; // the mode of a new a.html, where other than b.html's
+        QString logged; // in what the log says of a.html; none: nothing
+        QString error;  // the failure's second line; none: stored
     };
     const auto quirks = [](const char *umask, auto set) {
         TestSupport::TFtpServerQuirks q;
@@ -1376,6 +1375,14 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
     const QString why =
         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため"
                        "直接は送信できず、一時ファイルを使って置き換えると");
+    const QString noTemporary = QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリック"
+                                               "リンクのため直接は送信できず、一時ファイルも使えません。");
+    const QString notKnown =
+        noTemporary +
+        "FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けず、新しいファイルの属性は送信するまで分からず、"
+        "所有者もこの接続ではまだ分かりません。リンクを削除して置き換えると他のユーザーとグループ root のユーザーと"
+        "所有者（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま残しまし"
+        "た。置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。";
     const Case cases[] = {
         {"an ordinary server",
          quirks("077", [](auto &) {}),
@@ -1397,12 +1404,24 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
          why +
              "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"
              "置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
+        // Before the link is deleted, SITE CHMOD is asked of b.html with
+        // the mode it has, which changes nothing: the new file will get the
+        // page's mode, which everyone may read.
         {"no hidden names",
          quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
          "リンクを削除してからページを送信しました。",
          {}},
+        {"no hidden names, new files readable",
+         quirks("022", [](auto &q) { q.RefuseHiddenNames = true; }),
+         0644,
+         {"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         "リンクを削除してからページを送信しました。",
+         {}},
+        // SITE CHMOD refused and no new file of the folder seen yet: what a
+        // new file would get is not known before the link goes, so it stays,
+        // however readable the server's new files would have turned out.
         {"no hidden names, no SITE CHMOD, new files readable",
          quirks("022",
                 [](auto &q) {
@@ -1410,11 +1429,11 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.RefuseChmod = true;
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
-         "リンクを削除してからページを送信しました。属性（644）は保てず",
-         {}},
-        // The link is gone by the time the new file's mode shows: the store
-        // fails, saying who lost the page.
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
+         {},
+         notKnown},
+        // Before, the link went and the new file then showed 0600: the
+        // check now comes before the delete.
         {"no hidden names, no SITE CHMOD, new files private",
          quirks("077",
                 [](auto &q) {
@@ -1422,14 +1441,11 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.RefuseChmod = true;
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
          {},
-         QStringLiteral(
-             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-             "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーが読めなく"
-             "なりました。"),
-         0600},
-        // What the new file got cannot be read: the store fails saying so.
+         notKnown},
+        // A listing without modes would not have told afterwards either; the
+        // link stays before it is deleted.
         {"no hidden names, no SITE CHMOD, a listing without modes",
          quirks("022",
                 [](auto &q) {
@@ -1438,23 +1454,21 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.Listing = QStringLiteral("bare");
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
          {},
-         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-                        "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーと所有者"
-                        "（root）が読めるかどうかをFTPサーバーの一覧から確かめられません。")},
+         notKnown},
         // Known before the link goes: a new file could not be shown to keep
-        // the group.
+        // the group. SITE CHMOD gives the mode, but nothing has shown whose
+        // a new file would be.
         {"the linked page read by its group alone, no hidden names",
          quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
          0640,
-         {"STOR " + tmp},
+         {"STOR " + tmp, "SITE CHMOD 640 b.html"},
          {},
-         QStringLiteral(
-             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-             "できず、一時ファイルも使えません。リンクを削除して置き換えるとグループ root のユーザーと所有者"
-             "（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
-             "残しました。")},
+         noTemporary +
+             "新しいファイルには元の属性（640）を与えられますが、所有者もこの接続ではまだ分かりません。"
+             "リンクを削除して置き換えるとグループ root のユーザーと所有者（root）が読めなくなるかどうかをFTPサーバーの"
+             "一覧から確かめられないため、/www/a.html は元のまま残しました。"},
         {"the linked page read by its group alone",
          quirks("077", [](auto &) {}),
          0640,
@@ -1481,7 +1495,7 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         Ftp::TReplacedFile listed;
         listed.Mode = c.mode;
         listed.Owner = listed.Group = QStringLiteral("root");
-        listed.LinkedPage = QStringLiteral("b.html");
+        listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
         EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
 
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
@@ -1491,16 +1505,17 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         EXPECT_EQ(QFileInfo(page).isSymLink(), !replaced);
         if (replaced) {
             EXPECT_EQ(FileBytesOrMissing(page), "new a");
-            EXPECT_EQ(ModeOf(page), c.made ? c.made : c.mode);
+            EXPECT_EQ(ModeOf(page), c.mode);
         }
         EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
         ExpectLogged(Logged, QStringLiteral("/www/a.html"), c.logged);
     }
 }
 
-// Once the server has refused SITE CHMOD, a new file's mode is known only
-// after it is made: a second link to a page stays rather than give way to a
-// file that might not serve its readers.
+// Where the server refuses SITE CHMOD (asked once, of the linked page's own
+// file) and no new file of the folder has shown what the server gives, a new
+// file's mode is not known before the link would go: every link to the page
+// stays rather than give way to a file that might not serve its readers.
 TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforehand)
 {
     if (!TestSupport::RunsAsRoot())
@@ -1522,26 +1537,32 @@ TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforeh
     Ftp::TReplacedFile listed;
     listed.Mode = 0644;
     listed.Owner = listed.Group = QStringLiteral("root");
-    listed.LinkedPage = QStringLiteral("b.html");
-    session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
-    try {
-        session.StoreFile(LocalFile(QStringLiteral("d.html"), "new d"), QStringLiteral("d.html"), listed);
-        ADD_FAILURE() << "stored";
-    } catch (const Ftp::EFtpReplyError &e) {
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(
-            "一時ファイルも使えません。リンクを削除して置き換えると他のユーザーと"
-            "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧"
-            "から確かめられないため、/www/d.html は元のまま残しました。置き換えるには、FTPサーバーでユーザー tester "
-            "に、ファイルの属性の変更（SITE CHMOD）を許可してください。")))
-            << e.Message().toStdString();
+    listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
+    // Before, the first link went (and its new file showed 0644); now it
+    // stays as the second does.
+    for (const QString &name : {QStringLiteral("a.html"), QStringLiteral("d.html")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(
+            StoreFailure(session, LocalFile(name, "new"), name, listed),
+            QStringLiteral("/www/%1 はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は"
+                           "送信できず、一時ファイルも使えません。FTPサーバーがファイルの属性の変更（SITE CHMOD）"
+                           "を受け付けず、新しいファイルの属性は送信するまで分からず、所有者もこの接続ではまだ分かり"
+                           "ません。リンクを削除して置き換えると他のユーザーとグループ root のユーザーと所有者"
+                           "（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/%1 は元の"
+                           "まま残しました。置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更"
+                           "（SITE CHMOD）を許可してください。")
+                .arg(name));
+        EXPECT_TRUE(QFileInfo(Root.filePath(QStringLiteral("www/") + name)).isSymLink());
     }
-    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
-    EXPECT_TRUE(QFileInfo(Root.filePath(QStringLiteral("www/d.html"))).isSymLink());
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+              QStringList({"STOR " + Temporary("a.html"), "SITE CHMOD 644 b.html"}));
     EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
+    EXPECT_EQ(ModeOf(Root.filePath(QStringLiteral("www/b.html"))), 0644u);
 }
 
 // Where the server takes no hidden name and will not delete the link either,
-// the link stays and the store fails saying so.
+// the link stays and the store fails saying so. SITE CHMOD, asked of b.html
+// before the delete, shows that the new file would get the page's mode.
 TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
 {
     const QString tmp = Temporary("a.html");
@@ -1558,7 +1579,7 @@ TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
     session.ChangeDir(QStringLiteral("/www"));
     Ftp::TReplacedFile listed;
     listed.Mode = 0644;
-    listed.LinkedPage = QStringLiteral("b.html");
+    listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
     try {
         session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
         ADD_FAILURE() << "stored";
@@ -1572,7 +1593,7 @@ TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
                            "tester に、ドットで始まる名前のファイルの作成を許可してください。"));
     }
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
-              QStringList({"STOR " + tmp, "DELE a.html"}));
+              QStringList({"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html"}));
     EXPECT_TRUE(QFileInfo(page).isSymLink());
     EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
 }
