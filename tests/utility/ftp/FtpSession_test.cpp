@@ -2024,6 +2024,58 @@ TEST_F(FtpSessionTest, APageNoListingShowsIsReplacedOnlyByANewFileEveryoneReads)
     }
 }
 
+// A page no listing shows stays where the temporary file's listing shows no
+// mode, or where the server renames nothing.
+TEST_F(FtpSessionTest, APageNoListingShowsStaysWhereItsNewFileIsNotListedOrNotRenamed)
+{
+    struct Case
+    {
+        const char *name;
+        TScriptedFtpCues cues;
+        QStringList sent;
+        QString why; // in the failure's second line
+    };
+    const QString tmp = Temporary("a.html");
+    const auto cue = [](auto set) {
+        TScriptedFtpCues cues;
+        set(cues);
+        return cues;
+    };
+    const Case cases[] = {
+        {"the temporary file not listed",
+         cue([](TScriptedFtpCues &c) { c.HideDotNames = true; }),
+         {"STOR " + tmp, "DELE " + tmp},
+         "新しいファイルの属性が一覧から分からない"},
+        {"no rename",
+         cue([](TScriptedFtpCues &c) { c.Rename = "none"; }),
+         {"STOR " + tmp, "RNFR " + tmp, "DELE " + tmp},
+         "FTPサーバーが一時ファイルの名前の変更を受け付けない"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile listed;
+    listed.Unseen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpServer server(Root.path(), User, Password, c.cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed),
+                  "/www/a.html はFTPサーバーにありますが、どの一覧にも表示されないため、属性も所有者も、だれが読めて"
+                  "いたかも分かりません。" +
+                      c.why +
+                      "ため、/www/a.html は元のまま残しました。置き換えるには、FTPサーバーで /www/a.html を一覧に"
+                      "表示するようにしてください。");
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(page), "old a");
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    }
+}
+
 // Whether the server would give one page its owner's write bit says nothing
 // of the next page: its failure advises only what would let it through.
 TEST_F(FtpSessionTest, ARefusedWriteBitOfOnePageLeavesTheAdviceForTheNextAsItWas)
