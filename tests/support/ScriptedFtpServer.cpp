@@ -38,6 +38,8 @@ TScriptedFtpServer::TScriptedFtpServer(const QString &root, const QString &user,
         FArguments << QStringLiteral("--refuse-after-cwd") << refusal;
     if (!cues.GreetFirst.isEmpty())
         FArguments << QStringLiteral("--greet-first") << cues.GreetFirst;
+    if (cues.HideDotNames)
+        FArguments << QStringLiteral("--hide-dot-names");
 }
 
 TScriptedFtpServer::~TScriptedFtpServer()

@@ -33,6 +33,10 @@ struct TScriptedFtpCues
     QStringList RefusalsAfterCwd;
     // A preliminary reply before the greeting ("120 Service ready in ...")
     QString GreetFirst;
+    // No listing shows a name that begins with a dot, not even "LIST -a" or
+    // the listing of that very name: the session never sees its temporary
+    // files listed.
+    bool HideDotNames = false;
 };
 
 // A small FTP server of the tests' own (tests/support/scripted_ftp_server.py)

@@ -29,6 +29,8 @@ standard input closes (the test program ended). Cues:
                          (past the login's own commands)
   --greet-first REPLY    a preliminary reply before the greeting (e.g. "120
                          Service ready in 1 minute.")
+  --hide-dot-names       no listing shows a name that begins with a dot, not
+                         even "LIST -a" or the listing of that very name
 """
 
 import argparse
@@ -54,6 +56,7 @@ def parse_arguments():
     parser.add_argument("--refuse-once", action="append", default=[])
     parser.add_argument("--refuse-after-cwd", action="append", default=[])
     parser.add_argument("--greet-first", default="")
+    parser.add_argument("--hide-dot-names", action="store_true")
     parser.add_argument("--interval", type=float, default=0.5)
     return parser.parse_args()
 
@@ -229,6 +232,8 @@ class Session:
         folder = self.local(self.cwd)
         lines = []
         for name in sorted(os.listdir(folder)):
+            if ARGS.hide_dot_names and name.startswith("."):
+                continue
             if not detailed:
                 lines.append(name)
                 continue

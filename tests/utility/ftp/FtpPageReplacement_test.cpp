@@ -82,6 +82,17 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         {"a page's mode not known, a new file everyone reads", Page(std::nullopt, "", ""), {0604, "", ""}, {}, {}},
         {"readers not seen", Unseen(0640, "root", "www"), {0640, "root", "www"}, {}, {"読めていたユーザー"}},
         {"readers not seen, a new file everyone reads", Unseen(0640, "root", "www"), {0644, "ftp", "ftp"}, {}, {}},
+        // A new file's group not named: its group's bit tells nothing.
+        {"the new file's group not named",
+         Page(0640, "ftp", "www"),
+         {0640, "ftp", ""},
+         {},
+         {"グループ www のユーザー"}},
+        {"the new file's group not named, its group's bit gone",
+         Page(0640, "ftp", "www"),
+         {0600, "ftp", ""},
+         {"グループ www のユーザー"},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +100,40 @@ TEST(FtpLostReaders, ANewFileKeepsThoseTheOthersBitOrTheirOwnBitLetRead)
         EXPECT_EQ(lost.Losing, c.losing);
         EXPECT_EQ(lost.Untold, c.untold);
         EXPECT_EQ(lost.Any(), !c.losing.isEmpty() || !c.untold.isEmpty());
+    }
+}
+
+// Only the line of the very name counts: not one whose name ends in it,
+// nor a bare name, nor a line a column short, whose owners may be any two
+// of its columns.
+TEST(FtpListedFile, OnlyTheLineOfThatVeryNameGivesItsModeAndOwners)
+{
+    struct Case
+    {
+        const char *name;
+        QString listing;
+        std::optional<unsigned> mode;
+        QString owner, group;
+    };
+    const QString other = QStringLiteral("-rw-r--r--   1 web      www          5 Dec 12 15:00 xa.html\r\n");
+    const QString own = QStringLiteral("-rw-------   1 alice    staff        9 Dec 13 05:55 a.html\r\n");
+    const Case cases[] = {
+        {"after a name that ends in it", other + own, 0600, "alice", "staff"},
+        {"before a name that ends in it", own + other, 0600, "alice", "staff"},
+        {"only a name that ends in it", other, std::nullopt, "", ""},
+        {"a bare name", QStringLiteral("xa.html\r\na.html\r\n"), std::nullopt, "", ""},
+        {"no line", QString(), std::nullopt, "", ""},
+        // A column short: which one is not known.
+        {"a column short", QStringLiteral("-rw-r--r-- 65534 65534 9 Dec 12 15:00 a.html\r\n"), std::nullopt, "", ""},
+        {"a folder of that name", QStringLiteral("drwxr-xr-x 2 alice staff 4096 Dec 12 15:00 a.html\r\n"), std::nullopt,
+         "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ftp::TListedFile listed = Ftp::ListedFile(c.listing, QStringLiteral("a.html"));
+        EXPECT_EQ(listed.Mode, c.mode);
+        EXPECT_EQ(listed.Owner, c.owner);
+        EXPECT_EQ(listed.Group, c.group);
     }
 }
 

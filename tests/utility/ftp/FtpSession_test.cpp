@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,9 +52,9 @@ QStringList Entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-Ftp::TFtpConfig ConfigFor(int port, bool passive, const QString &password = Password)
+Ftp::TFtpConfig ConfigFor(int port, bool passive, const QString &password = Password, const QString &login = User)
 {
-    return Ftp::TFtpConfig(true, QStringLiteral("127.0.0.1"), User, password, QStringLiteral("/"), port, false,
+    return Ftp::TFtpConfig(true, QStringLiteral("127.0.0.1"), login, password, QStringLiteral("/"), port, false,
                            passive);
 }
 
@@ -863,6 +864,7 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
         QString logged;            // in what the log says of a.html
         bool modeLost;             // the log says the mode was not kept
         void (*more)(TestSupport::TFtpServerQuirks &) = nullptr;
+        const char *login = "tester";
     };
     const QString refused = QStringLiteral("FTPサーバーが /www/a.html への直接の書き込みを受け付けず（550 Permission "
                                            "denied.）、一時ファイルを使って置き換えると");
@@ -1070,6 +1072,42 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
          false,
          [](TestSupport::TFtpServerQuirks &q) { q.RefuseHiddenNames = true; }},
         // Not the user's: not made writable, but replaced with its mode.
+        // Every file is listed as ftp's, the login name, the new one too;
+        // the server, writing as nobody, will not write the page: the
+        // listing cannot tell whether its owner reads the new file.
+        {"a page listed as the login name's own that the server will not write, behind made-up owners",
+         true,
+         "077",
+         0600,
+         0,
+         0,
+         "ftp",
+         "ftp",
+         refused +
+             "所有者（ftp）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
+             "残しました。置き換えるには、FTPサーバーでユーザー ftp に、/www/a.html への書き込み" +
+             orChmod,
+         0600,
+         true,
+         {},
+         false,
+         [](TestSupport::TFtpServerQuirks &q) { q.FakeOwners = true; },
+         "ftp"},
+        // The server's group is the page's: its owner still loses it.
+        {"another owner's page only it reads, in the server's group",
+         false,
+         "077",
+         0600,
+         1,
+         web,
+         "daemon",
+         "www-data",
+         refused + "所有者（daemon）が読めなくなる" + kept + allow,
+         0600,
+         true,
+         {},
+         false,
+         [](TestSupport::TFtpServerQuirks &q) { q.AsUser = QStringLiteral("65534:33"); }},
         {"another owner's read-only page",
          false,
          "077",
@@ -1103,11 +1141,11 @@ TEST_F(FtpSessionTest, APageIsReplacedOnlyWhereItsReadersKeepIt)
         quirks.RefuseChmod = c.refuseChmod;
         if (c.more)
             c.more(quirks);
-        TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+        TestSupport::TFtpServer server(Root.path(), QLatin1String(c.login), Password, quirks);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         Logged.clear();
         TFtpSession session(Log);
-        session.Connect(ConfigFor(server.Port(), true));
+        session.Connect(ConfigFor(server.Port(), true, Password, QLatin1String(c.login)));
         session.ChangeDir(QStringLiteral("/www"));
         Ftp::TReplacedFile listed;
         listed.Mode = c.mode;
@@ -1362,9 +1400,8 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         TestSupport::TFtpServerQuirks quirks;
         unsigned mode; // of b.html, the page a.html links to
         QStringList sent;
-        QString logged;    // in what the log says of a.html; none: nothing
-        QString error;     // the failure's second line; none: stored
-        unsigned made = 0; // the mode of a new a.html, where other than b.html's
+        QString logged; // in what the log says of a.html; none: nothing
+        QString error;  // the failure's second line; none: stored
     };
     const auto quirks = [](const char *umask, auto set) {
         TestSupport::TFtpServerQuirks q;
@@ -1376,6 +1413,14 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
     const QString why =
         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため"
                        "直接は送信できず、一時ファイルを使って置き換えると");
+    const QString noTemporary = QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリック"
+                                               "リンクのため直接は送信できず、一時ファイルも使えません。");
+    const QString notKnown =
+        noTemporary +
+        "FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けず、新しいファイルの属性は送信するまで分からず、"
+        "所有者もこの接続ではまだ分かりません。リンクを削除して置き換えると他のユーザーとグループ root のユーザーと"
+        "所有者（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま残しまし"
+        "た。置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。";
     const Case cases[] = {
         {"an ordinary server",
          quirks("077", [](auto &) {}),
@@ -1397,12 +1442,24 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
          why +
              "他のユーザーとグループ root のユーザーが読めなくなるため、/www/a.html は元のまま残しました。"
              "置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
+        // Before the link is deleted, SITE CHMOD is asked of b.html with
+        // the mode it has, which changes nothing: the new file will get the
+        // page's mode, which everyone may read.
         {"no hidden names",
          quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
          "リンクを削除してからページを送信しました。",
          {}},
+        {"no hidden names, new files readable",
+         quirks("022", [](auto &q) { q.RefuseHiddenNames = true; }),
+         0644,
+         {"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         "リンクを削除してからページを送信しました。",
+         {}},
+        // SITE CHMOD refused and no new file of the folder seen yet: what a
+        // new file would get is not known before the link goes, so it stays,
+        // however readable the server's new files would have turned out.
         {"no hidden names, no SITE CHMOD, new files readable",
          quirks("022",
                 [](auto &q) {
@@ -1410,11 +1467,11 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.RefuseChmod = true;
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
-         "リンクを削除してからページを送信しました。属性（644）は保てず",
-         {}},
-        // The link is gone by the time the new file's mode shows: the store
-        // fails, saying who lost the page.
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
+         {},
+         notKnown},
+        // Before, the link went and the new file then showed 0600: the
+        // check now comes before the delete.
         {"no hidden names, no SITE CHMOD, new files private",
          quirks("077",
                 [](auto &q) {
@@ -1422,14 +1479,11 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.RefuseChmod = true;
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
          {},
-         QStringLiteral(
-             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-             "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーが読めなく"
-             "なりました。"),
-         0600},
-        // What the new file got cannot be read: the store fails saying so.
+         notKnown},
+        // A listing without modes would not have told afterwards either; the
+        // link stays before it is deleted.
         {"no hidden names, no SITE CHMOD, a listing without modes",
          quirks("022",
                 [](auto &q) {
@@ -1438,23 +1492,21 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
                     q.Listing = QStringLiteral("bare");
                 }),
          0644,
-         {"STOR " + tmp, "DELE a.html", "STOR a.html", "SITE CHMOD 644 a.html"},
+         {"STOR " + tmp, "SITE CHMOD 644 b.html"},
          {},
-         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-                        "できず、リンクを削除してページを送信しましたが、他のユーザーとグループ root のユーザーと所有者"
-                        "（root）が読めるかどうかをFTPサーバーの一覧から確かめられません。")},
+         notKnown},
         // Known before the link goes: a new file could not be shown to keep
-        // the group.
+        // the group. SITE CHMOD gives the mode, but nothing has shown whose
+        // a new file would be.
         {"the linked page read by its group alone, no hidden names",
          quirks("077", [](auto &q) { q.RefuseHiddenNames = true; }),
          0640,
-         {"STOR " + tmp},
+         {"STOR " + tmp, "SITE CHMOD 640 b.html"},
          {},
-         QStringLiteral(
-             "/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
-             "できず、一時ファイルも使えません。リンクを削除して置き換えるとグループ root のユーザーと所有者"
-             "（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
-             "残しました。")},
+         noTemporary +
+             "新しいファイルには元の属性（640）を与えられますが、所有者もこの接続ではまだ分かりません。"
+             "リンクを削除して置き換えるとグループ root のユーザーと所有者（root）が読めなくなるかどうかをFTPサーバーの"
+             "一覧から確かめられないため、/www/a.html は元のまま残しました。"},
         {"the linked page read by its group alone",
          quirks("077", [](auto &) {}),
          0640,
@@ -1481,7 +1533,7 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         Ftp::TReplacedFile listed;
         listed.Mode = c.mode;
         listed.Owner = listed.Group = QStringLiteral("root");
-        listed.LinkedPage = QStringLiteral("b.html");
+        listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
         EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
 
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
@@ -1491,16 +1543,17 @@ TEST_F(FtpSessionTest, APageThatLinksToAnotherPageNeverWritesIt)
         EXPECT_EQ(QFileInfo(page).isSymLink(), !replaced);
         if (replaced) {
             EXPECT_EQ(FileBytesOrMissing(page), "new a");
-            EXPECT_EQ(ModeOf(page), c.made ? c.made : c.mode);
+            EXPECT_EQ(ModeOf(page), c.mode);
         }
         EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
         ExpectLogged(Logged, QStringLiteral("/www/a.html"), c.logged);
     }
 }
 
-// Once the server has refused SITE CHMOD, a new file's mode is known only
-// after it is made: a second link to a page stays rather than give way to a
-// file that might not serve its readers.
+// Where the server refuses SITE CHMOD (asked once, of the linked page's own
+// file) and no new file of the folder has shown what the server gives, a new
+// file's mode is not known before the link would go: every link to the page
+// stays rather than give way to a file that might not serve its readers.
 TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforehand)
 {
     if (!TestSupport::RunsAsRoot())
@@ -1522,26 +1575,32 @@ TEST_F(FtpSessionTest, ALinkToAPageStaysWhereTheNewFilesModeCannotBeKnownBeforeh
     Ftp::TReplacedFile listed;
     listed.Mode = 0644;
     listed.Owner = listed.Group = QStringLiteral("root");
-    listed.LinkedPage = QStringLiteral("b.html");
-    session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
-    try {
-        session.StoreFile(LocalFile(QStringLiteral("d.html"), "new d"), QStringLiteral("d.html"), listed);
-        ADD_FAILURE() << "stored";
-    } catch (const Ftp::EFtpReplyError &e) {
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(
-            "一時ファイルも使えません。リンクを削除して置き換えると他のユーザーと"
-            "グループ root のユーザーが読めなくなるかどうかをFTPサーバーの一覧"
-            "から確かめられないため、/www/d.html は元のまま残しました。置き換えるには、FTPサーバーでユーザー tester "
-            "に、ファイルの属性の変更（SITE CHMOD）を許可してください。")))
-            << e.Message().toStdString();
+    listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
+    // Before, the first link went (and its new file showed 0644); now it
+    // stays as the second does.
+    for (const QString &name : {QStringLiteral("a.html"), QStringLiteral("d.html")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(
+            StoreFailure(session, LocalFile(name, "new"), name, listed),
+            QStringLiteral("/www/%1 はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は"
+                           "送信できず、一時ファイルも使えません。FTPサーバーがファイルの属性の変更（SITE CHMOD）"
+                           "を受け付けず、新しいファイルの属性は送信するまで分からず、所有者もこの接続ではまだ分かり"
+                           "ません。リンクを削除して置き換えると他のユーザーとグループ root のユーザーと所有者"
+                           "（root）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/%1 は元の"
+                           "まま残しました。置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更"
+                           "（SITE CHMOD）を許可してください。")
+                .arg(name));
+        EXPECT_TRUE(QFileInfo(Root.filePath(QStringLiteral("www/") + name)).isSymLink());
     }
-    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "new a");
-    EXPECT_TRUE(QFileInfo(Root.filePath(QStringLiteral("www/d.html"))).isSymLink());
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+              QStringList({"STOR " + Temporary("a.html"), "SITE CHMOD 644 b.html"}));
     EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
+    EXPECT_EQ(ModeOf(Root.filePath(QStringLiteral("www/b.html"))), 0644u);
 }
 
 // Where the server takes no hidden name and will not delete the link either,
-// the link stays and the store fails saying so.
+// the link stays and the store fails saying so. SITE CHMOD, asked of b.html
+// before the delete, shows that the new file would get the page's mode.
 TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
 {
     const QString tmp = Temporary("a.html");
@@ -1558,7 +1617,7 @@ TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
     session.ChangeDir(QStringLiteral("/www"));
     Ftp::TReplacedFile listed;
     listed.Mode = 0644;
-    listed.LinkedPage = QStringLiteral("b.html");
+    listed.LinkedPage = listed.FileName = QStringLiteral("b.html");
     try {
         session.StoreFile(LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), listed);
         ADD_FAILURE() << "stored";
@@ -1572,8 +1631,480 @@ TEST_F(FtpSessionTest, ALinkToAnotherPageThatCannotBeDeletedStays)
                            "tester に、ドットで始まる名前のファイルの作成を許可してください。"));
     }
     EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
-              QStringList({"STOR " + tmp, "DELE a.html"}));
+              QStringList({"STOR " + tmp, "SITE CHMOD 644 b.html", "DELE a.html"}));
     EXPECT_TRUE(QFileInfo(page).isSymLink());
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
+}
+
+// A name of a file of several names, or a link to another page, is deleted
+// only where what the connection has seen shows that the new file keeps the
+// page's readers: SITE CHMOD is asked of the page's own file first, and the
+// login name never stands in for a new file's owner (the server may write as
+// another user). Else nothing is deleted: the page, its other name and the
+// linked page stay as they were, and the failure says what was seen.
+TEST_F(FtpSessionTest, ANameIsDeletedOnlyWhereWhatWasSeenKeepsThePagesReaders)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("gives pages to other users and runs the FTP server as another user");
+    enum class TNames
+    {
+        ListedTwice, // the listing counts two names, the folder holds one
+        HardLink,    // a.html has a second name, backup.html
+        LinkToPage,  // a.html links to the page b.html
+    };
+    struct Case
+    {
+        const char *name;
+        const char *login;
+        TestSupport::TFtpServerQuirks quirks;
+        TNames names;
+        unsigned mode; // of the file a.html's name leads to
+        uid_t uid;
+        gid_t gid;
+        Ftp::TReplacedFile listed;
+        QStringList sent;
+        QString error; // the failure's second line
+    };
+    const auto quirks = [](bool asNobody, bool refuseChmod) {
+        TestSupport::TFtpServerQuirks q;
+        q.Umask = QStringLiteral("077");
+        q.RefuseHiddenNames = true;
+        q.RefuseChmod = refuseChmod;
+        if (asNobody)
+            q.AsUser = QStringLiteral("65534:65534");
+        return q;
+    };
+    const auto listed = [](unsigned mode, const char *owner, int links, const char *linkedPage = "") {
+        Ftp::TReplacedFile replaced;
+        replaced.Mode = mode;
+        replaced.Owner = replaced.Group = QLatin1String(owner);
+        replaced.Links = links;
+        replaced.LinkedPage = QLatin1String(linkedPage);
+        replaced.FileName = *linkedPage ? replaced.LinkedPage : QStringLiteral("a.html");
+        return replaced;
+    };
+    const QString tmp = Temporary("a.html");
+    const QString severalNames = QStringLiteral("/www/a.html は他の名前（ハードリンク）も持つファイル（名前 2 個）"
+                                                "のため直接は送信できず、一時ファイルも使えません。");
+    const QString notSeen = QStringLiteral("FTPサーバーがファイルの属性の変更（SITE CHMOD）を受け付けず、新しいファイル"
+                                           "の属性は送信するまで分からず、所有者もこの接続ではまだ分かりません。");
+    // The page of daemon, the login name; the server runs as nobody, so it
+    // may neither give daemon's file a mode nor show whose a new file is.
+    const QString daemonsOwn = QStringLiteral(
+        "所有者（daemon）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
+        "残しました。");
+    const Case cases[] = {
+        {"a page only the login name's owner reads, listed with two names",
+         "daemon",
+         quirks(true, false),
+         TNames::ListedTwice,
+         0600,
+         1,
+         1,
+         listed(0600, "daemon", 2),
+         {"STOR " + tmp, "SITE CHMOD 600 a.html"},
+         severalNames + notSeen + "この名前を削除して置き換えると" + daemonsOwn},
+        {"a page only the login name's owner reads, with a second name",
+         "daemon",
+         quirks(true, false),
+         TNames::HardLink,
+         0600,
+         1,
+         1,
+         listed(0600, "daemon", 2),
+         {"STOR " + tmp, "SITE CHMOD 600 a.html"},
+         severalNames + notSeen + "この名前を削除して置き換えると" + daemonsOwn},
+        {"a link to a page only the login name's owner reads",
+         "daemon",
+         quirks(true, false),
+         TNames::LinkToPage,
+         0600,
+         1,
+         1,
+         listed(0600, "daemon", 1, "b.html"),
+         {"STOR " + tmp, "SITE CHMOD 600 b.html"},
+         QStringLiteral("/www/a.html はアップロードする別のページ /www/b.html へのシンボリックリンクのため直接は送信"
+                        "できず、一時ファイルも使えません。") +
+             notSeen + "リンクを削除して置き換えると" + daemonsOwn},
+        // Everyone reads it, but the server would not show a new file's mode
+        // before the name is gone: SITE CHMOD alone would have let it through.
+        {"a page everyone reads, with a second name, no SITE CHMOD, new files private",
+         "tester",
+         quirks(false, true),
+         TNames::HardLink,
+         0644,
+         0,
+         0,
+         listed(0644, "root", 2),
+         {"STOR " + tmp, "SITE CHMOD 644 a.html"},
+         severalNames + notSeen +
+             "この名前を削除して置き換えると他のユーザーとグループ root "
+             "のユーザーと所有者（root）が読めなくなるかどうか"
+             "をFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま残しました。置き換えるには、FTPサーバー"
+             "でユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString backup = Root.filePath(QStringLiteral("www/backup.html"));
+    const QString linked = Root.filePath(QStringLiteral("www/b.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    for (const QString &path : {Root.path(), Www(), Root.filePath(QStringLiteral("www/sub"))})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &path : {page, backup, linked})
+            QFile::remove(path);
+        const QString file = c.names == TNames::LinkToPage ? linked : page;
+        WriteFileBytes(file, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.uid, c.gid), 0);
+        if (c.names == TNames::HardLink) {
+            ASSERT_EQ(::link(QFile::encodeName(page).constData(), QFile::encodeName(backup).constData()), 0);
+        }
+        if (c.names == TNames::LinkToPage) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("b.html"), page));
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        TestSupport::TFtpServer server(Root.path(), QLatin1String(c.login), Password, c.quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true, Password, QLatin1String(c.login)));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), c.listed), c.error);
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(page), "old");
+        EXPECT_EQ(QFileInfo(page).isSymLink(), c.names == TNames::LinkToPage);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, c.uid);
+        EXPECT_EQ(after.st_gid, c.gid);
+        EXPECT_EQ(after.st_nlink, c.names == TNames::HardLink ? 2u : 1u);
+        if (c.names == TNames::HardLink) {
+            EXPECT_EQ(FileBytesOrMissing(backup), "old");
+        }
+        EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+    }
+}
+
+// What the server gave a new file of the folder that got no SITE CHMOD is
+// what it gives the next: a page no one reads needs no check, and its new
+// file shows the server's mode, by which the next page of several names is
+// judged before its name is deleted.
+TEST_F(FtpSessionTest, TheModeANewFileGotJudgesTheNextNameBeforeItIsDeleted)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("the pages are root's, as the FTP server's new files must be");
+    struct Case
+    {
+        const char *umask;
+        QStringList sent;
+        QString error; // b.html's failure's second line; none: stored
+    };
+    const QString tmp = Temporary("a.html");
+    const QStringList replacingA = {"STOR " + tmp, "SITE CHMOD 200 a.html", "DELE a.html", "STOR a.html"};
+    const Case cases[] = {
+        {"022", replacingA + QStringList{"DELE b.html", "STOR b.html"}, {}},
+        {"077", replacingA,
+         "/www/b.html は他の名前（ハードリンク）も持つファイル（名前 2 個）のため直接は送信できず、一時ファイルも使えま"
+         "せん。新しいファイルの属性はFTPサーバーが与える 600 になり、所有者とグループは root root です。この名前を削除"
+         "して置き換えると他のユーザーとグループ root のユーザーが読めなくなるため、/www/b.html は元のまま残しました。"
+         "置き換えるには、FTPサーバーでユーザー tester に、ファイルの属性の変更（SITE CHMOD）を許可してください。"},
+    };
+    const QString pageA = Root.filePath(QStringLiteral("www/a.html")),
+                  keptA = Root.filePath(QStringLiteral("www/a0.html"));
+    const QString pageB = Root.filePath(QStringLiteral("www/b.html")),
+                  keptB = Root.filePath(QStringLiteral("www/b0.html"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        for (const auto &[page, kept, mode] : {std::tuple{pageA, keptA, 0200}, std::tuple{pageB, keptB, 0644}}) {
+            QFile::remove(page);
+            QFile::remove(kept);
+            WriteFileBytes(page, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), mode), 0);
+            ASSERT_EQ(::link(QFile::encodeName(page).constData(), QFile::encodeName(kept).constData()), 0);
+        }
+        TestSupport::TFtpServerQuirks quirks;
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseChmod = true;
+        quirks.RefuseHiddenNames = true;
+        TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        Ftp::TReplacedFile listed;
+        listed.Owner = listed.Group = QStringLiteral("root");
+        listed.Links = 2;
+        listed.Mode = 0200;
+        listed.FileName = QStringLiteral("a.html");
+        EXPECT_EQ(StoreFailure(session, LocalFile(QStringLiteral("a.html"), "new"), QStringLiteral("a.html"), listed),
+                  QString());
+        listed.Mode = 0644;
+        listed.FileName = QStringLiteral("b.html");
+        EXPECT_EQ(StoreFailure(session, LocalFile(QStringLiteral("b.html"), "new"), QStringLiteral("b.html"), listed),
+                  c.error);
+
+        const QStringList commands = server.Commands();
+        EXPECT_EQ(commands.filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_TRUE(commands.contains(QStringLiteral("LIST -a a.html"))) << commands.join(u'\n').toStdString();
+        EXPECT_EQ(FileBytesOrMissing(pageA), "new");
+        EXPECT_EQ(FileBytesOrMissing(keptA), "old");
+        EXPECT_EQ(FileBytesOrMissing(pageB), c.error.isEmpty() ? "new" : "old");
+        EXPECT_EQ(FileBytesOrMissing(keptB), "old");
+        EXPECT_EQ(ModeOf(pageB), 0644u);
+        EXPECT_EQ(ModeOf(keptB), 0644u);
+    }
+}
+
+// A page only its owner reads, on the ordinary path, where the temporary
+// file's own listing is empty: whose a new file would be is not seen (the
+// login name tells nothing), so the page is never renamed over. It goes
+// directly, which keeps its owner, or where the server will not write it so,
+// it stays.
+TEST_F(FtpSessionTest, APageOnlyItsOwnerReadsIsNotRenamedOverWhereANewFilesOwnerIsNotListed)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList refusals;
+        QStringList sent;
+        QString error; // the failure's second line; none: stored
+    };
+    const QString tmp = Temporary("a.html");
+    const QStringList tried = {"STOR " + tmp, "SITE CHMOD 600 " + tmp, "DELE " + tmp, "STOR a.html"};
+    const Case cases[] = {
+        {"direct store taken", {}, tried, {}},
+        {"direct store refused",
+         {"STOR a.html=550 Permission denied."},
+         tried + QStringList{"STOR " + tmp, "SITE CHMOD 600 " + tmp, "DELE " + tmp},
+         "FTPサーバーが /www/a.html への直接の書き込みを受け付けず（550 Permission "
+         "denied.）、一時ファイルを使って置き換"
+         "えると所有者（tester）が読めなくなるかどうかをFTPサーバーの一覧から確かめられないため、/www/a.html は元のまま"
+         "残しました。置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込みを許可してください。"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile listed;
+    listed.Mode = 0600;
+    listed.Owner = User; // the login name
+    listed.Group = QStringLiteral("users");
+    listed.FileName = QStringLiteral("a.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(page, "old a");
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0600), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+        TScriptedFtpCues cues;
+        cues.HideDotNames = true;
+        cues.Refusals = c.refusals;
+        TScriptedFtpServer server(Root.path(), User, Password, cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(page), c.error.isEmpty() ? "new a" : "old a");
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+        ExpectLogged(Logged, QStringLiteral("/www/a.html"),
+                     c.error.isEmpty()
+                         ? QStringLiteral("/www/a.html は所有者だけが読めるファイルで、新しく作るファイルの"
+                                          "所有者が一覧から分からないため")
+                         : QString());
+    }
+}
+
+// A page the server has but no listing shows (proftpd's HideFiles) may be
+// a link to anything or one name of many: it is never written where its
+// name leads. Only a new file everyone may read replaces it, through the
+// hidden name; else it stays as it was.
+TEST_F(FtpSessionTest, APageNoListingShowsIsReplacedOnlyByANewFileEveryoneReads)
+{
+    if (!TestSupport::RunsAsRoot())
+        GTEST_SKIP() << TestSupport::NeedsRoot("the pages are root's, as the FTP server's new files must be");
+    struct Case
+    {
+        const char *name;
+        const char *umask;
+        bool refuseHidden;
+        bool link; // a.html links to keep.html
+        QStringList sent;
+        QString error; // the failure's second line; none: stored
+    };
+    const QString tmp = Temporary("a.html");
+    const QStringList through = {"STOR " + tmp, "RNFR " + tmp, "RNTO a.html"};
+    const QString unseen = QStringLiteral("/www/a.html はFTPサーバーにありますが、どの一覧にも表示されないため、属性も"
+                                          "所有者も、だれが読めていたかも分かりません。");
+    const QString showIt =
+        QStringLiteral("置き換えるには、FTPサーバーで /www/a.html を一覧に表示するようにしてください。");
+    const QString namesRefused = unseen +
+                                 "FTPサーバーがドットで始まる名前のファイルの作成を受け付けないため、/www/a.html "
+                                 "は元のまま残しました。" +
+                                 showIt;
+    const Case cases[] = {
+        {"new files readable", "022", false, false, through, {}},
+        {"new files private",
+         "077",
+         false,
+         false,
+         {"STOR " + tmp, "DELE " + tmp},
+         unseen + "新しいファイルの属性（600）ではすべてのユーザーが読めないため、/www/a.html は元のまま残しました。" +
+             showIt},
+        {"hidden names refused", "022", true, false, {"STOR " + tmp}, namesRefused},
+        {"a link, new files readable", "022", false, true, through, {}},
+        {"a link, hidden names refused", "022", true, true, {"STOR " + tmp}, namesRefused},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString target = Root.filePath(QStringLiteral("www/keep.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile listed;
+    listed.Unseen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        QFile::remove(target);
+        WriteFileBytes(target, "kept");
+        const QString file = c.link ? target : page;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("keep.html"), page));
+        } else {
+            WriteFileBytes(page, "old a");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        TestSupport::TFtpServerQuirks quirks;
+        quirks.Hidden = {QStringLiteral("a.html")};
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseHiddenNames = c.refuseHidden;
+        TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        const bool stored = c.error.isEmpty();
+        EXPECT_EQ(FileBytesOrMissing(page), stored ? "new a" : c.link ? "kept" : "old a");
+        EXPECT_EQ(FileBytesOrMissing(target), "kept");
+        EXPECT_EQ(QFileInfo(page).isSymLink(), c.link && !stored);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(stored ? page : file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, !stored);
+        EXPECT_EQ(after.st_mode & 07777, stored ? 0644u : 0640u);
+        EXPECT_EQ(Entries(Www()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+        ExpectLogged(Logged, QStringLiteral("/www/a.html"),
+                     stored ? unseen + "新しいファイルはすべてのユーザーが読める属性（644）のため、一時ファイルに送信"
+                                       "してから置き換えました。"
+                            : QString());
+    }
+}
+
+// A page no listing shows stays where the temporary file's listing shows no
+// mode, or where the server renames nothing.
+TEST_F(FtpSessionTest, APageNoListingShowsStaysWhereItsNewFileIsNotListedOrNotRenamed)
+{
+    struct Case
+    {
+        const char *name;
+        TScriptedFtpCues cues;
+        QStringList sent;
+        QString why; // in the failure's second line
+    };
+    const QString tmp = Temporary("a.html");
+    const auto cue = [](auto set) {
+        TScriptedFtpCues cues;
+        set(cues);
+        return cues;
+    };
+    const Case cases[] = {
+        {"the temporary file not listed",
+         cue([](TScriptedFtpCues &c) { c.HideDotNames = true; }),
+         {"STOR " + tmp, "DELE " + tmp},
+         "新しいファイルの属性が一覧から分からない"},
+        {"no rename",
+         cue([](TScriptedFtpCues &c) { c.Rename = "none"; }),
+         {"STOR " + tmp, "RNFR " + tmp, "DELE " + tmp},
+         "FTPサーバーが一時ファイルの名前の変更を受け付けない"},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    Ftp::TReplacedFile listed;
+    listed.Unseen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedFtpServer server(Root.path(), User, Password, c.cues);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed),
+                  "/www/a.html はFTPサーバーにありますが、どの一覧にも表示されないため、属性も所有者も、だれが読めて"
+                  "いたかも分かりません。" +
+                      c.why +
+                      "ため、/www/a.html は元のまま残しました。置き換えるには、FTPサーバーで /www/a.html を一覧に"
+                      "表示するようにしてください。");
+
+        EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
+        EXPECT_EQ(FileBytesOrMissing(page), "old a");
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+    }
+}
+
+// Whether the server would give one page its owner's write bit says nothing
+// of the next page: its failure advises only what would let it through.
+TEST_F(FtpSessionTest, ARefusedWriteBitOfOnePageLeavesTheAdviceForTheNextAsItWas)
+{
+    TScriptedFtpCues cues;
+    cues.Refusals = {"STOR " + Temporary("a.html") + "=553 Prohibited file name.", "STOR a.html=550 Permission denied.",
+                     "STOR b.html=550 Permission denied.", "SITE CHMOD 644 a.html=550 Operation not permitted."};
+    WriteFileBytes(Root.filePath(QStringLiteral("www/b.html")), "old b");
+    TScriptedFtpServer server(Root.path(), User, Password, cues);
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    TFtpSession session(Log);
+    session.Connect(ConfigFor(server.Port(), true));
+    session.ChangeDir(QStringLiteral("/www"));
+    Ftp::TReplacedFile readOnly; // the user's own, as far as the listing tells
+    readOnly.Mode = 0444;
+    readOnly.FileName = QStringLiteral("a.html");
+    EXPECT_EQ(StoreFailure(session, LocalFile(QStringLiteral("a.html"), "new a"), QStringLiteral("a.html"), readOnly),
+              "550 Permission denied.\n置き換えるには、FTPサーバーでユーザー tester に、/www/a.html への書き込みか、"
+              "ファイルの属性の変更（SITE CHMOD）を許可してください。");
+    Ftp::TReplacedFile others;
+    others.Mode = 0644;
+    others.Owner = others.Group = QStringLiteral("root");
+    others.FileName = QStringLiteral("b.html");
+    EXPECT_EQ(StoreFailure(session, LocalFile(QStringLiteral("b.html"), "new b"), QStringLiteral("b.html"), others),
+              "550 Permission denied.\n置き換えるには、FTPサーバーでユーザー tester に、/www/b.html への書き込みか、"
+              "ドットで始まる名前のファイルの作成を許可してください。");
+    EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))),
+              QStringList({"STOR " + Temporary("a.html"), "STOR a.html", "SITE CHMOD 644 a.html", "STOR b.html"}));
+    EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/a.html"))), "old a");
     EXPECT_EQ(FileBytesOrMissing(Root.filePath(QStringLiteral("www/b.html"))), "old b");
 }
 
@@ -2011,6 +2542,16 @@ TEST_F(FtpSessionTest, EachFailureBeginsWithASentenceNamingTheStep)
              session.StoreFile(page, QStringLiteral("a.html"));
          }),
          "ファイル /www/a.html を送信できませんでした。",
+         "553 Could not create file.",
+         true},
+        // The root folder and the name join with one slash.
+        {"store refused in the root folder",
+         {"STOR=553 Could not create file."},
+         connected([&page](TFtpSession &session) {
+             session.ChangeDir(QStringLiteral("/"));
+             session.StoreFile(page, QStringLiteral("a.html"));
+         }),
+         "ファイル /a.html を送信できませんでした。",
          "553 Could not create file.",
          true},
         {"listing refused",
