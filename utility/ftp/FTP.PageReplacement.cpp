@@ -73,14 +73,23 @@ TLostReaders LostReaders(const TReplacedFile &page, const TListedFile &made)
 
 namespace {
 
-// The line of name in a listing: a Unix line ending in a space and the
-// name, or the bare name; empty where there is none.
+// A Unix "ls -l" line: mode, count, owner, [group], size, date, name.
+const QRegularExpression &UnixLine()
+{
+    static const QRegularExpression line(QStringLiteral(
+        R"(^[-dlbcps]([-rwxsStTlL]{9})\S*\s+\d+\s+(\S+)\s+(?:(\S+)\s+)?\d+\s+[A-Za-z]{3}\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+    return line;
+}
+
+// The line of name in a listing: a Unix line whose name is that very name,
+// or the bare name; empty where there is none. A line's tail alone would
+// take "b a.html" for "a.html".
 QString ListedLine(const QString &listing, const QString &name)
 {
     for (QString line : listing.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line == name || line.endsWith(u' ' + name))
+        if (line == name || UnixLine().match(line).captured(4) == name)
             return line;
     }
     return {};
@@ -90,15 +99,16 @@ QString ListedLine(const QString &listing, const QString &name)
 
 TListedFile ListedFile(const QString &listing, const QString &name)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    const QStringList fields = ListedLine(listing, name).simplified().split(u' ');
+    const QString line = ListedLine(listing, name);
+    const QRegularExpressionMatch m = UnixLine().match(line);
     TListedFile listed;
-    if (fields.size() < 9 || fields[0].size() < 10 || fields[0].at(0) != u'-')
+    if (!m.hasMatch() || !line.startsWith(u'-'))
         return listed;
-    listed.Mode = ModeOfLetters(QStringView(fields[0]).mid(1, 9));
-    if (listed.Mode && digits.match(fields[4]).hasMatch()) {
-        listed.Owner = fields[2];
-        listed.Group = fields[3];
+    listed.Mode = ModeOfLetters(m.capturedView(1));
+    // Both, or neither: a line without the group column says nothing of them.
+    if (listed.Mode && m.capturedLength(3) > 0) {
+        listed.Owner = m.captured(2);
+        listed.Group = m.captured(3);
     }
     return listed;
 }
@@ -295,16 +305,13 @@ private:
     }
 
     // Before a page no listing shows is replaced by the temporary file: only
-    // a new file everyone may read keeps its readers, whoever they were.
-    void KeepUnseenReaders(const QString &temporary, const QString &shown)
+    // a new file everyone may read keeps its readers, whoever they were. Its
+    // mode where it does; else the page stays and the store fails.
+    unsigned KeepUnseenReaders(const QString &temporary, const QString &shown)
     {
         const std::optional<unsigned> mode = ListedModeOf(temporary);
-        if (EveryoneReads(mode)) {
-            Log(UnseenText(shown) + QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
-                                                   "一時ファイルに送信してから置き換えました。")
-                                        .arg(OctalMode(*mode)));
-            return;
-        }
+        if (EveryoneReads(mode))
+            return *mode;
         const QString seen =
             mode ? QStringLiteral("新しいファイルの属性（%1）ではすべてのユーザーが読めない").arg(OctalMode(*mode))
                  : QStringLiteral("新しいファイルの属性が一覧から分からない");
@@ -608,8 +615,8 @@ private:
                 }
                 if (after)
                     KeepReaders(temporary, replaced, modeGiven, *after, shown);
-                if (replaced.Unseen)
-                    KeepUnseenReaders(temporary, shown);
+                const std::optional<unsigned> unseenMode =
+                    replaced.Unseen ? std::optional(KeepUnseenReaders(temporary, shown)) : std::nullopt;
                 // A link whose readers are not known: the server writes
                 // where it leads, unless everyone may read a new file.
                 if (first && !replaced.ReadersSeen && !EveryoneReads(ListedModeOf(temporary))) {
@@ -617,6 +624,10 @@ private:
                     return {false, LinkLeadsElsewhere(shown)};
                 }
                 const TRenamed renamed = RenameOver(temporary, remoteName);
+                if (renamed == TRenamed::Done && unseenMode)
+                    Log(UnseenText(shown) + QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
+                                                           "一時ファイルに送信してから置き換えました。")
+                                                .arg(OctalMode(*unseenMode)));
                 if (renamed == TRenamed::Done)
                     return {true, {}};
                 RemoveQuietly(temporary);

@@ -123,8 +123,11 @@ TEST(FtpListedFile, OnlyTheLineOfThatVeryNameGivesItsModeAndOwners)
         {"only a name that ends in it", other, std::nullopt, "", ""},
         {"a bare name", QStringLiteral("xa.html\r\na.html\r\n"), std::nullopt, "", ""},
         {"no line", QString(), std::nullopt, "", ""},
-        // A column short: which one is not known.
-        {"a column short", QStringLiteral("-rw-r--r-- 65534 65534 9 Dec 12 15:00 a.html\r\n"), std::nullopt, "", ""},
+        {"after a name that ends in a space and it",
+         QStringLiteral("-rw-r--r--   1 web      www          5 Dec 12 15:00 b a.html\r\n") + own, 0600, "alice",
+         "staff"},
+        // A column short: its mode shows, but not whose it is.
+        {"a column short", QStringLiteral("-rw-r--r-- 65534 65534 9 Dec 12 15:00 a.html\r\n"), 0644, "", ""},
         {"a folder of that name", QStringLiteral("drwxr-xr-x 2 alice staff 4096 Dec 12 15:00 a.html\r\n"), std::nullopt,
          "", ""},
     };

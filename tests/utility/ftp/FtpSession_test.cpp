@@ -2073,6 +2073,8 @@ TEST_F(FtpSessionTest, APageNoListingShowsStaysWhereItsNewFileIsNotListedOrNotRe
         EXPECT_EQ(server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|SITE|RNFR|RNTO|DELE)"))), c.sent);
         EXPECT_EQ(FileBytesOrMissing(page), "old a");
         EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+        // Nothing says it was replaced.
+        ExpectLogged(Logged, QStringLiteral("/www/a.html"), {});
     }
 }
 
