@@ -172,6 +172,15 @@ def make_handler(options):
                 os.remove(path)
             return FTPHandler.ftp_SITE_CHMOD(self, path, mode)
 
+        # As a server that will not rename onto that name, even once the
+        # file of that name is gone.
+        def ftp_RNTO(self, path):
+            if os.path.basename(path) in options.refuse_rename_to:
+                self._rnfr = None
+                self.respond("553 Rename denied.")
+                return None
+            return FTPHandler.ftp_RNTO(self, path)
+
         def ftp_NLST(self, path):
             if refuse_nlst:
                 self.respond("502 Command not implemented.")
@@ -230,6 +239,7 @@ def main():
     parser.add_argument("--links", type=int, default=0)
     parser.add_argument("--refuse-hidden-names", action="store_true")
     parser.add_argument("--refuse-chmod", action="store_true")
+    parser.add_argument("--refuse-rename-to", action="append", default=[])
     parser.add_argument("--hide-dot-names", action="store_true")
     parser.add_argument("--refuse-list-all", action="store_true")
     parser.add_argument("--fake-owners", action="store_true")

@@ -60,6 +60,8 @@ QStringList ServerArguments(const TFtpServerQuirks &quirks)
         arguments << QStringLiteral("--hide-from-folder") << name;
     if (quirks.Links > 0)
         arguments << QStringLiteral("--links") << QString::number(quirks.Links);
+    for (const QString &name : quirks.RefuseRenameTo)
+        arguments << QStringLiteral("--refuse-rename-to") << name;
     return arguments;
 }
 

@@ -49,13 +49,15 @@ struct TFtpServerQuirks
     // The count of names every Unix line prints, whatever the file has; 0:
     // the file's own.
     int Links = 0;
+    // RNTO to these names answered 553, also once the name is gone.
+    QStringList RefuseRenameTo;
 
     bool Any() const
     {
         return Listing != QStringLiteral("unix") || RefuseNameList || RefuseSize || RefuseMdtm || LimitMdtm ||
                RefuseHiddenNames || RefuseChmod || HideDotNames || RefuseListAll || FakeOwners || WritesAsUser ||
                RefuseStoreThroughLinks || SweepBeforeChmod || !Umask.isEmpty() || !AsUser.isEmpty() || ListLimit > 0 ||
-               !Hidden.isEmpty() || !HiddenFromFolder.isEmpty() || Links > 0;
+               !Hidden.isEmpty() || !HiddenFromFolder.isEmpty() || Links > 0 || !RefuseRenameTo.isEmpty();
     }
 };
 

@@ -1294,6 +1294,65 @@ TEST_F(FtpDirWorkerTest, ALinkWithAPathIsWrittenOnlyWhereItLeads)
     }
 }
 
+// Pages that link out of their folder have readers the listing cannot show.
+// Each is replaced by a file of its own only where everyone may read that
+// file; otherwise it is stored by its own name, which the server writes
+// where the link leads, keeping that file's mode, or, where the server
+// writes through no link (pure-ftpd), the run fails with nothing changed.
+// Once the folder's new files are known to be private, a later such page
+// makes no temporary file.
+TEST_F(FtpDirWorkerTest, ALinkOutOfItsFolderIsReplacedOnlyByAFileEveryoneMayRead)
+{
+    struct Case
+    {
+        const char *name;
+        const char *umask;
+        bool refuseStoreThroughLinks;
+        bool linksKept;
+        bool targetsWritten;
+        bool failed;
+        int temporaryFiles; // stored
+    };
+    const Case cases[] = {
+        {"new files readable", "022", false, false, false, false, 2},
+        {"new files private", "077", false, true, true, false, 1},
+        {"new files private, no store through a link", "077", true, true, false, true, 2},
+    };
+    ASSERT_TRUE(QDir(Root.path()).mkpath("keep"));
+    const QStringList pages = {"one.html", "two.html"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &page : pages) {
+            QFile::remove(Root.filePath("www/" + page));
+            RemoteFile("keep/" + page, "keep");
+            ASSERT_TRUE(QFile::setPermissions(Root.filePath("keep/" + page), QFile::ReadOwner | QFile::WriteOwner |
+                                                                                 QFile::ReadGroup | QFile::ReadOther));
+            Link(QDir(Root.path()), "../keep/" + page, "www/" + page);
+        }
+        TFtpServerQuirks quirks;
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseStoreThroughLinks = c.refuseStoreThroughLinks;
+        UploadToWww(quirks, pages);
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        // The upload stops at the first page that fails.
+        const QStringList reached = c.failed ? QStringList{"one.html"} : pages;
+        for (const QString &page : reached) {
+            SCOPED_TRACE(page.toStdString());
+            EXPECT_EQ(QFileInfo(Root.filePath("www/" + page)).isSymLink(), c.linksKept);
+            EXPECT_EQ(Remote("keep/" + page), c.targetsWritten ? "new" : "keep");
+            EXPECT_EQ(StatOf(Root.filePath("keep/" + page)).st_mode & 0777, 0644u);
+            EXPECT_EQ(Remote("www/" + page), c.failed ? "keep" : "new");
+            EXPECT_EQ(StatOf(Root.filePath("www/" + page)).st_mode & 0777, 0644u);
+        }
+        EXPECT_EQ(Sent("STOR \\."), c.temporaryFiles);
+        // No temporary file is left.
+        EXPECT_EQ(QDir(Root.filePath("www"))
+                      .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                      .filter(QRegularExpression("^\\.")),
+                  QStringList());
+    }
+}
+
 // A page no listing shows may be a link to another page, a link out of its
 // folder or one name of a file of many: none of them ever takes its content.
 // Where a new file everyone may read can take its place, it gets one of its

@@ -1289,6 +1289,59 @@ TEST_F(FtpSessionTest, EachPageIsJudgedByWhatItsOwnNewFileGot)
     }
 }
 
+// A server that deleted the page to rename over it, then would not rename
+// after all: the name is free, and the page is stored by it as a new file
+// with its mode where SITE CHMOD gives it. Where the new file does not show
+// that everyone who read the page still can, the store fails saying so:
+// never Success with a reader lost.
+TEST_F(FtpSessionTest, APageDeletedForARenameThatThenFailsIsStoredAgainWithItsMode)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<unsigned> mode; // as listed; none: the listing shows none
+        const char *umask;
+        QString error; // the failure's second line; none: stored
+        unsigned after;
+    };
+    const QString done = QStringLiteral("FTPサーバーが一時ファイルを /www/a.html に付け替えず、その前に /www/a.html "
+                                        "を削除していたため、ページを直接送信"
+                                        "しました。");
+    const Case cases[] = {
+        {"its mode given", 0644, "077", {}, 0644},
+        {"its mode not known, new files readable", std::nullopt, "022", {}, 0644},
+        {"its mode not known, new files private", std::nullopt, "077",
+         done + "読めていたユーザーが読めるかどうかをFTPサーバーの一覧から確かめられません。", 0600},
+    };
+    const QString page = Root.filePath(QStringLiteral("www/a.html"));
+    const QString local = LocalFile(QStringLiteral("a.html"), "new a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(page, "old a");
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.mode.value_or(0644)), 0);
+        TestSupport::TFtpServerQuirks quirks;
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseRenameTo = {QStringLiteral("a.html")};
+        TestSupport::TFtpServer server(Root.path(), User, Password, quirks);
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Logged.clear();
+        TFtpSession session(Log);
+        session.Connect(ConfigFor(server.Port(), true));
+        session.ChangeDir(QStringLiteral("/www"));
+        Ftp::TReplacedFile listed;
+        listed.Mode = c.mode;
+        listed.FileName = c.mode ? QStringLiteral("a.html") : QString();
+        EXPECT_EQ(StoreFailure(session, local, QStringLiteral("a.html"), listed), c.error);
+
+        const QStringList sent = server.Commands().filter(QRegularExpression(QStringLiteral("^(STOR|DELE|RNTO) [^.]")));
+        EXPECT_EQ(sent, QStringList({"RNTO a.html", "DELE a.html", "RNTO a.html", "STOR a.html"}));
+        EXPECT_EQ(FileBytesOrMissing(page), "new a");
+        EXPECT_EQ(ModeOf(page), c.after);
+        EXPECT_EQ(Entries(Www()), QStringList({"a.html", "sub"}));
+        ExpectLogged(Logged, QStringLiteral("/www/a.html"), c.error.isEmpty() ? done : QString());
+    }
+}
+
 // What a new file gets is learnt for each folder: one whose new files take
 // its group (set-group-id) is not judged by another's.
 TEST_F(FtpSessionTest, TheOwnersOfNewFilesAreLearntForEachFolder)
