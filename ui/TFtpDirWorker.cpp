@@ -350,11 +350,24 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
     // The page each replaces passes on its mode, also when nobody was asked;
     // whether it links to another page is known once every page is planned.
     const std::map<QString, QSet<QString>> pages = PagesByFolder(plan);
+    std::map<QString, int> names; // of every planned page, by how many folders have it
+    for (const TPlannedUpload &upload : plan)
+        ++names[upload.File.RemoteName];
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const TFtpUploadFile &upload = plan[i].File;
-        plan[i].Replaced =
-            ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
-        plan[i].Replaced.Unseen = unseen[i];
+        Ftp::TReplacedFile &replaced = plan[i].Replaced;
+        replaced = ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
+        replaced.Unseen = unseen[i];
+        // A path read as text may still lead to another page of the upload,
+        // in another folder or through a folder that is a link: where a
+        // target is named like one, nothing is written where it leads.
+        if (!replaced.ReadersSeen && replaced.LinkedPage.isEmpty()) {
+            for (const QString &target : FollowLinks(planned[i]->Files, planned[i]->Path, upload.RemoteName).Targets) {
+                const QString named = target.section(u'/', -1);
+                if (names[named] > (named == upload.RemoteName ? 1 : 0))
+                    replaced.MayLeadToPage = true;
+            }
+        }
     }
     return true;
 }

@@ -304,6 +304,7 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
             chain.Ends = hop > 0;
             return chain;
         }
+        chain.Targets << item->LinkTarget;
         const QString next = LinkedNameInFolder(folder, item->LinkTarget);
         chain.Out = next.isEmpty();
         if (next.isEmpty() || passed.contains(next) || hop == MaxLinkHops)
@@ -347,11 +348,11 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &fol
         }
     }
     // A link that leads where the listing does not show (out of the folder,
-    // a path read as text, a file that is no plain file) passes nothing on,
-    // and who read it is not known. One that leads nowhere the folder has (a
-    // name that is gone, a loop) serves nobody.
+    // a path read as text, a name no listing shows, a file that is no plain
+    // file) passes nothing on, and who read it is not known. Only a loop
+    // (or a chain longer than the system follows) serves nobody.
     Ftp::TReplacedFile elsewhere;
-    elsewhere.ReadersSeen = !chain.Out && !chain.Ends && !AnyByPath(chain, 0);
+    elsewhere.ReadersSeen = !chain.Out && !chain.Ends && chain.Unknown.isEmpty() && !AnyByPath(chain, 0);
     return elsewhere;
 }
 

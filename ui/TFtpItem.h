@@ -163,6 +163,8 @@ struct TLinkChain
     bool Ends = false; // the last of them is a file the index holds, no link
     bool Out = false;  // a link on the way leads out of the folder
     QString Unknown;   // a name of the folder it leads to that the index lacks
+    // Each link's target on the way, as its line gives it, in order.
+    QStringList Targets;
 };
 TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
 

@@ -643,9 +643,10 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         {"../d/alias.html", "review2.html", "", 0600, 1, false},
         {"alias2.html", "", "zdata.html", 0640},
         {"alias3.html", "", "", -1, 1, false},
-        // Nowhere the folder has: nobody reads it.
+        // A loop: nobody reads it. A name no listing shows may still be
+        // there: who reads it is not known.
         {"loop.html", "", "", -1},
-        {"missing.html", "", "", -1},
+        {"missing.html", "", "", -1, 1, false},
         // A file of two names.
         {"shared.html", "", "shared.html", 0644, 2},
         // No plain file: nothing to write by its name.
@@ -1350,6 +1351,59 @@ TEST_F(FtpDirWorkerTest, ALinkOutOfItsFolderIsReplacedOnlyByAFileEveryoneMayRead
                       .entryList(QDir::Files | QDir::Hidden | QDir::System)
                       .filter(QRegularExpression("^\\.")),
                   QStringList());
+    }
+}
+
+// A link out of its folder that is named like another page of the upload
+// may lead to that page, in another folder or through a folder that is
+// itself a link: it is never written where it leads, which would put one
+// page's content into another. It gets a file of its own only where
+// everyone may read that file; otherwise the run fails with every page as
+// it was.
+TEST_F(FtpDirWorkerTest, ALinkNamedLikeAnotherPageIsNeverWrittenWhereItLeads)
+{
+    struct Case
+    {
+        const char *name;
+        QString target;  // of www/a.html
+        QString bFolder; // where b.html is uploaded
+        const char *umask;
+        bool refuseHiddenNames;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"into a folder below, new files readable", "sub/b.html", "/www/sub", "022", false, false},
+        {"into a folder below, new files private", "sub/b.html", "/www/sub", "077", false, true},
+        {"into a folder beside, new files private", "../news/b.html", "/news", "077", false, true},
+        {"into a folder beside, no hidden names", "../news/b.html", "/news", "022", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(Root.filePath("www")).removeRecursively() && QDir(Root.filePath("news")).removeRecursively());
+        for (const char *folder : {"www/sub", "news"})
+            ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
+        const QString b = Root.filePath(c.bFolder.mid(1) + "/b.html");
+        TestSupport::WriteFileBytes(b, "old b");
+        ASSERT_TRUE(
+            QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        Link(QDir(Root.path()), c.target, "www/a.html");
+        TFtpServerQuirks quirks;
+        quirks.Umask = QLatin1String(c.umask);
+        quirks.RefuseHiddenNames = c.refuseHiddenNames;
+        StartServer(quirks);
+        Config.FIsOverride = false;
+        View = TFakeView();
+        TFtpUploadJob job;
+        // b.html goes first: a store of a.html through the link would leave
+        // b.html with a.html's content.
+        job.Files = {{c.bFolder, LocalFile("b.html", "new b"), "b.html"},
+                     {"/www", LocalFile("a.html", "new a"), "a.html"}};
+        Upload(job);
+        EXPECT_EQ(View.Calls("error").size(), c.failed ? 1 : 0) << View.Calls("error").join(u'\n').toStdString();
+        EXPECT_EQ(TestSupport::FileBytesOrMissing(b), "new b");
+        EXPECT_EQ(QFileInfo(Root.filePath("www/a.html")).isSymLink(), c.failed);
+        EXPECT_EQ(Remote("www/a.html"), c.failed ? "new b" : "new a");
+        EXPECT_EQ(Sent("STOR a.html"), 0);
     }
 }
 

@@ -137,7 +137,7 @@ public:
         // Once refused, the mode is not asked for again on this connection;
         // the owners of a new file are asked once per folder.
         WritableRefused = false;
-        if (replaced.Unseen)
+        if (replaced.Unseen || replaced.MayLeadToPage)
             return StoreUnseen(file, localFile, remoteName, shown, replaced);
         // A link to another page by a path: who read it is not known, so the
         // new file must be shown to keep them before it takes the name.
@@ -209,6 +209,7 @@ private:
     {
         bool Done = false;
         TDirect Direct;
+        bool Deleted = false; // done by a direct store after the server deleted the page (the log says so)
     };
 
     // Why the page did not go directly, where the hidden name is its way
@@ -286,8 +287,9 @@ private:
         Log(LostText(replaced, shown, RemotePath(name), refusal));
     }
 
-    // A page the server has but no listing shows: its name may be a link to
-    // anything, or one name of a file of many, so it is never written where
+    // A page the server has but no listing shows, or a link that may lead to
+    // another page of the upload: its name may lead to anything (to another
+    // page, or one name of a file of many), so it is never written where
     // the name leads. It goes through the hidden name and the rename only
     // where a new file gets a mode that lets everyone read it (see
     // KeepUnseenReaders); else it stays as it is.
@@ -300,14 +302,15 @@ private:
         const QString refused = NamesRefused
                                     ? QStringLiteral("FTPサーバーがドットで始まる名前のファイルの作成を受け付けない")
                                     : QStringLiteral("FTPサーバーが一時ファイルの名前の変更を受け付けない");
-        throw EFtpReplaceError(UnseenText(shown) + refused +
-                               QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) + ShowItText(shown));
+        throw EFtpReplaceError(UnknownReadersText(replaced, shown) + refused +
+                               QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
+                               ShowItText(replaced, shown));
     }
 
     // Before a page no listing shows is replaced by the temporary file: only
     // a new file everyone may read keeps its readers, whoever they were. Its
     // mode where it does; else the page stays and the store fails.
-    unsigned KeepUnseenReaders(const QString &temporary, const QString &shown)
+    unsigned KeepUnseenReaders(const QString &temporary, const TReplacedFile &replaced, const QString &shown)
     {
         const std::optional<unsigned> mode = ListedModeOf(temporary);
         if (EveryoneReads(mode))
@@ -315,8 +318,9 @@ private:
         const QString seen =
             mode ? QStringLiteral("新しいファイルの属性（%1）ではすべてのユーザーが読めない").arg(OctalMode(*mode))
                  : QStringLiteral("新しいファイルの属性が一覧から分からない");
-        throw EFtpReplaceError(UnseenText(shown) + seen + QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
-                               ShowItText(shown));
+        throw EFtpReplaceError(UnknownReadersText(replaced, shown) + seen +
+                               QStringLiteral("ため、%1 は元のまま残しました。").arg(shown) +
+                               ShowItText(replaced, shown));
     }
 
     static bool EveryoneReads(std::optional<unsigned> mode) { return mode && (*mode & 004); }
@@ -355,16 +359,24 @@ private:
         Log(done + LostModeText(replaced));
     }
 
-    static QString UnseenText(const QString &shown)
+    // Why who read the page is not known.
+    static QString UnknownReadersText(const TReplacedFile &replaced, const QString &shown)
     {
-        return QStringLiteral("%1 はFTPサーバーにありますが、どの一覧にも表示されないため、属性も所有者も、"
-                              "だれが読めていたかも分かりません。")
+        if (replaced.Unseen)
+            return QStringLiteral("%1 はFTPサーバーにありますが、どの一覧にも表示されないため、属性も所有者も、"
+                                  "だれが読めていたかも分かりません。")
+                .arg(shown);
+        return QStringLiteral(
+                   "%1 はフォルダーの一覧にないファイルへのシンボリックリンクで、その先はアップロードする"
+                   "別のページかもしれないため、リンクの先には書き込まず、だれが読めていたかも分かりません。")
             .arg(shown);
     }
 
-    static QString ShowItText(const QString &shown)
+    static QString ShowItText(const TReplacedFile &replaced, const QString &shown)
     {
-        return QStringLiteral("置き換えるには、FTPサーバーで %1 を一覧に表示するようにしてください。").arg(shown);
+        if (replaced.Unseen)
+            return QStringLiteral("置き換えるには、FTPサーバーで %1 を一覧に表示するようにしてください。").arg(shown);
+        return QStringLiteral("置き換えるには、%1 をシンボリックリンクでないファイルにしてください。").arg(shown);
     }
 
     // A read-only file of the user's own, which the server will not write as
@@ -425,7 +437,11 @@ private:
         QString how = link ? QStringLiteral("一時ファイルに送信してからリンクと置き換えました。")
                            : QStringLiteral("一時ファイルに送信してからこの名前に付け替え、他の名前のファイルは元の"
                                             "まま残しました。");
-        if (DirectStores || !StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after).Done) {
+        const TThrough through =
+            DirectStores ? TThrough() : StoreThroughTemporary(file, localFile, remoteName, shown, replaced, &after);
+        if (through.Deleted)
+            return;
+        if (!through.Done) {
             StoreInPlaceOfLink(file, localFile, remoteName, shown, replaced, after);
             how = link ? QStringLiteral("リンクを削除してからページを送信しました。")
                        : QStringLiteral("この名前を削除してからページを送信し、他の名前のファイルは元のまま残しま"
@@ -616,7 +632,9 @@ private:
                 if (after)
                     KeepReaders(temporary, replaced, modeGiven, *after, shown);
                 const std::optional<unsigned> unseenMode =
-                    replaced.Unseen ? std::optional(KeepUnseenReaders(temporary, shown)) : std::nullopt;
+                    replaced.Unseen || replaced.MayLeadToPage
+                        ? std::optional(KeepUnseenReaders(temporary, replaced, shown))
+                        : std::nullopt;
                 // A link whose readers are not known: the server writes
                 // where it leads, unless everyone may read a new file.
                 if (first && !replaced.ReadersSeen && !EveryoneReads(ListedModeOf(temporary))) {
@@ -625,16 +643,17 @@ private:
                 }
                 const TRenamed renamed = RenameOver(temporary, remoteName);
                 if (renamed == TRenamed::Done && unseenMode)
-                    Log(UnseenText(shown) + QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
-                                                           "一時ファイルに送信してから置き換えました。")
-                                                .arg(OctalMode(*unseenMode)));
+                    Log(UnknownReadersText(replaced, shown) +
+                        QStringLiteral("新しいファイルはすべてのユーザーが読める属性（%1）のため、"
+                                       "一時ファイルに送信してから置き換えました。")
+                            .arg(OctalMode(*unseenMode)));
                 if (renamed == TRenamed::Done)
                     return {true, {}};
                 RemoveQuietly(temporary);
                 if (renamed == TRenamed::TargetGone) {
                     DirectStores = true;
                     StoreWhereDeleted(file, localFile, remoteName, shown, replaced);
-                    return {true, {}};
+                    return {true, {}, true};
                 }
                 if (renamed == TRenamed::Vanished && attempt == 1)
                     continue;

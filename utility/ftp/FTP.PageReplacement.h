@@ -60,6 +60,10 @@ struct TReplacedFile
     // known: it is never written where its name leads, only replaced through
     // the hidden name by a new file everyone may read.
     bool Unseen = false;
+    // A link that leads out of what the listing shows, whose target is
+    // named like another page of the upload: it may lead to that page, so
+    // it is never written where it leads either.
+    bool MayLeadToPage = false;
 
     // Whether the page must not be written where its name leads.
     bool Shared() const { return !LinkedPage.isEmpty() || Links > 1; }
