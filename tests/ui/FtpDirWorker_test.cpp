@@ -1141,6 +1141,21 @@ constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
 constexpr gid_t WwwData = 33;
 
+// Writes each page of root's www folder as "old", 0640 nobody:www-data (the
+// web server's group reads it); their inodes by name.
+std::map<QString, ino_t> PagesTheWebServersGroupReads(const QDir &root, const QStringList &pages)
+{
+    std::map<QString, ino_t> inodes;
+    for (const QString &page : pages) {
+        const QString path = root.filePath("www/" + page);
+        TestSupport::WriteFileBytes(path, "old");
+        GiveTo(path, Nobody, WwwData);
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        inodes[page] = StatOf(path).st_ino;
+    }
+    return inodes;
+}
+
 // Pages that a folder's listing does not show, though it shows no file at
 // all (the pages are left out of it, or it was cut after three folders), are
 // asked for by their names and listed alone: where only their group reads
@@ -1170,14 +1185,7 @@ TEST_F(FtpDirWorkerTest, PagesAListingOfNoFileLeavesOutAreAskedForByTheirNames)
         ASSERT_TRUE(QDir(Root.path()).mkpath(folder));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::map<QString, ino_t> inodes;
-        for (const QString &page : pages) {
-            const QString path = Root.filePath("www/" + page);
-            RemoteFile("www/" + page, "old");
-            GiveTo(path, Nobody, WwwData);
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-            inodes[page] = StatOf(path).st_ino;
-        }
+        const std::map<QString, ino_t> inodes = PagesTheWebServersGroupReads(QDir(Root.path()), pages);
         TFtpServerQuirks quirks;
         quirks.AsUser = "65534:65534";
         quirks.Umask = "077";
@@ -1199,7 +1207,7 @@ TEST_F(FtpDirWorkerTest, PagesAListingOfNoFileLeavesOutAreAskedForByTheirNames)
             EXPECT_EQ(st.st_mode & 07777, 0640u);
             EXPECT_EQ(st.st_uid, Nobody);
             EXPECT_EQ(st.st_gid, WwwData);
-            EXPECT_EQ(st.st_ino, inodes[page]);
+            EXPECT_EQ(st.st_ino, inodes.at(page));
         }
     }
 }
@@ -1495,14 +1503,7 @@ TEST_F(FtpDirWorkerTest, AListingWithoutACountOfNamesLeavesPagesOfOneName)
     const QStringList pages = {"one.html", "two.html"};
     GiveTo(Root.path(), Nobody, NoGroup);
     GiveTo(Root.filePath("www"), Nobody, NoGroup);
-    std::map<QString, ino_t> inodes;
-    for (const QString &page : pages) {
-        const QString path = Root.filePath("www/" + page);
-        RemoteFile("www/" + page, "old");
-        GiveTo(path, Nobody, WwwData);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-        inodes[page] = StatOf(path).st_ino;
-    }
+    const std::map<QString, ino_t> inodes = PagesTheWebServersGroupReads(QDir(Root.path()), pages);
     TFtpServerQuirks quirks;
     quirks.Listing = "numeric";
     quirks.AsUser = "65534:65534";
@@ -1517,7 +1518,7 @@ TEST_F(FtpDirWorkerTest, AListingWithoutACountOfNamesLeavesPagesOfOneName)
         EXPECT_EQ(Remote("www/" + page), "new");
         EXPECT_EQ(st.st_mode & 07777, 0640u);
         EXPECT_EQ(st.st_gid, WwwData);
-        EXPECT_EQ(st.st_ino, inodes[page]);
+        EXPECT_EQ(st.st_ino, inodes.at(page));
     }
 }
 
