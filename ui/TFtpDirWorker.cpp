@@ -353,6 +353,15 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
     std::map<QString, int> names; // of every planned page, by how many folders have it
     for (const TPlannedUpload &upload : plan)
         ++names[upload.File.RemoteName];
+    // The listings of the upload's folders, by their paths: a link's chain
+    // may go on in another of them.
+    std::map<QString, const TFtpFileIndex *> indexes;
+    for (const auto &[remoteDir, dir] : dirs)
+        indexes[dir.Path] = &dir.Files;
+    const auto filesOf = [&indexes](const QString &folder) -> const TFtpFileIndex * {
+        const auto found = indexes.find(folder);
+        return found == indexes.end() ? nullptr : found->second;
+    };
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const TFtpUploadFile &upload = plan[i].File;
         Ftp::TReplacedFile &replaced = plan[i].Replaced;
@@ -362,8 +371,7 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         // in another folder or through a folder that is a link: where a
         // target is named like one, nothing is written where it leads.
         if (!replaced.ReadersSeen && replaced.LinkedPage.isEmpty()) {
-            for (const QString &target : FollowLinks(planned[i]->Files, planned[i]->Path, upload.RemoteName).Targets) {
-                const QString named = target.section(u'/', -1);
+            for (const QString &named : NamesLinksLeadTo(filesOf, planned[i]->Path, upload.RemoteName)) {
                 if (names[named] > (named == upload.RemoteName ? 1 : 0))
                     replaced.MayLeadToPage = true;
             }

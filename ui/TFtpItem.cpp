@@ -307,6 +307,7 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
         chain.Targets << item->LinkTarget;
         const QString next = LinkedNameInFolder(folder, item->LinkTarget);
         chain.Out = next.isEmpty();
+        chain.AllBare = chain.AllBare && IsBareTarget(item->LinkTarget, next);
         if (next.isEmpty() || passed.contains(next) || hop == MaxLinkHops)
             return chain;
         passed.insert(next);
@@ -349,11 +350,38 @@ Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &fol
     }
     // A link that leads where the listing does not show (out of the folder,
     // a path read as text, a name no listing shows, a file that is no plain
-    // file) passes nothing on, and who read it is not known. Only a loop
-    // (or a chain longer than the system follows) serves nobody.
+    // file) passes nothing on, and who read it is not known. Only a loop of
+    // bare names (or such a chain longer than the system follows) serves
+    // nobody: one that a path seems to close may lead anywhere.
     Ftp::TReplacedFile elsewhere;
-    elsewhere.ReadersSeen = !chain.Out && !chain.Ends && chain.Unknown.isEmpty() && !AnyByPath(chain, 0);
+    elsewhere.ReadersSeen = !chain.Out && !chain.Ends && chain.Unknown.isEmpty() && chain.AllBare;
     return elsewhere;
+}
+
+QStringList NamesLinksLeadTo(const std::function<const TFtpFileIndex *(const QString &folder)> &filesOf,
+                             const QString &folder, const QString &name)
+{
+    QStringList names;
+    QString at = folder;
+    QString atName = name;
+    QSet<QString> passed;
+    for (int hop = 0; hop <= MaxLinkHops; ++hop) {
+        const TFtpFileIndex *files = filesOf(at);
+        const TFtpItem *item = files ? files->Find(atName) : nullptr;
+        if (!item || !IsLink(*item) || item->LinkTarget.isEmpty())
+            break;
+        const QString path = item->LinkTarget.startsWith(u'/') ? item->LinkTarget : at + u'/' + item->LinkTarget;
+        QStringList parts = PathParts(path);
+        if (parts.isEmpty())
+            break;
+        atName = parts.takeLast();
+        names << atName;
+        at = u'/' + parts.join(u'/');
+        if (passed.contains(at + u'/' + atName))
+            break;
+        passed.insert(at + u'/' + atName);
+    }
+    return names;
 }
 
 QStringList TemporaryLeftovers(const std::vector<TFtpItem> &items, const QSet<QString> &names)

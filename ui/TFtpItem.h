@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 class QTreeWidget;
@@ -165,6 +167,7 @@ struct TLinkChain
     QString Unknown;   // a name of the folder it leads to that the index lacks
     // Each link's target on the way, as its line gives it, in order.
     QStringList Targets;
+    bool AllBare = true; // every one of them a bare name ("two.html", "./two.html")
 };
 TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
 
@@ -180,6 +183,14 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
 // leads out of what the folder's listing shows is not known (ReadersSeen).
 Ftp::TReplacedFile ReplacedFileIn(const TFtpFileIndex &files, const QString &folder, const QString &name,
                                   const QSet<QString> &pages);
+
+// The last names of the targets of the links on the way from name in folder,
+// followed link by link through every folder whose index filesOf gives
+// (null: none), their paths read as text; at most as many as the system
+// follows. A link that leads out of what a listing shows may lead to any of
+// them.
+QStringList NamesLinksLeadTo(const std::function<const TFtpFileIndex *(const QString &folder)> &filesOf,
+                             const QString &folder, const QString &name);
 
 // The files of a listing that are temporary names of the given names, left
 // by stores that did not end, whatever process made them.
