@@ -643,9 +643,11 @@ TEST(FtpReplacedFile, ALinkIsALinkToAPageOnlyWhereItsPathLeadsThere)
         {"../d/alias.html", "review2.html", "", 0600, 1, false},
         {"alias2.html", "", "zdata.html", 0640},
         {"alias3.html", "", "", -1, 1, false},
-        // A loop: nobody reads it. A name no listing shows may still be
-        // there: who reads it is not known.
+        // A loop of bare names: nobody reads it. One that a path seems to
+        // close may lead anywhere, and so may a name no listing shows: who
+        // reads them is not known.
         {"loop.html", "", "", -1},
+        {"/srv/ftp/d/review1.html", "", "", -1, 1, false},
         {"missing.html", "", "", -1, 1, false},
         // A file of two names.
         {"shared.html", "", "shared.html", 0644, 2},
@@ -1362,6 +1364,26 @@ TEST_F(FtpDirWorkerTest, ALinkOutOfItsFolderIsReplacedOnlyByAFileEveryoneMayRead
     }
 }
 
+// The names a link may lead to: its chain is followed through every folder
+// whose listing is known, its paths read as text.
+TEST(FtpReplacedFile, ALinksChainIsFollowedThroughTheKnownFolders)
+{
+    const auto index = [](const char *listing) {
+        return TFtpFileIndex(ToFtpItems(ParseFtpListing(listing, QDate(2026, 12, 13)).Entries));
+    };
+    const TFtpFileIndex www = index("lrwxrwxrwx 1 u g 1 Dec 12 15:00 a.html -> ../news/c.html\r\n"
+                                    "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> /srv/www/loop.html\r\n");
+    const TFtpFileIndex news = index("lrwxrwxrwx 1 u g 1 Dec 12 15:00 c.html -> ./d.html\r\n"
+                                     "lrwxrwxrwx 1 u g 1 Dec 12 15:00 d.html -> /archive/b.html\r\n");
+    const auto filesOf = [&](const QString &folder) -> const TFtpFileIndex * {
+        return folder == "/www" ? &www : folder == "/news" ? &news : nullptr;
+    };
+    EXPECT_EQ(NamesLinksLeadTo(filesOf, "/www", "a.html"), QStringList({"c.html", "d.html", "b.html"}));
+    // A folder whose listing is not known ends it; so does a name passed.
+    EXPECT_EQ(NamesLinksLeadTo(filesOf, "/www", "loop.html"), QStringList({"loop.html"}));
+    EXPECT_EQ(NamesLinksLeadTo(filesOf, "/archive", "b.html"), QStringList());
+}
+
 // A link out of its folder that is named like another page of the upload
 // may lead to that page, in another folder or through a folder that is
 // itself a link: it is never written where it leads, which would put one
@@ -1378,12 +1400,15 @@ TEST_F(FtpDirWorkerTest, ALinkNamedLikeAnotherPageIsNeverWrittenWhereItLeads)
         const char *umask;
         bool refuseHiddenNames;
         bool failed;
+        QString via = {}; // a link news/c.html -> b.html, where given
     };
     const Case cases[] = {
         {"into a folder below, new files readable", "sub/b.html", "/www/sub", "022", false, false},
         {"into a folder below, new files private", "sub/b.html", "/www/sub", "077", false, true},
         {"into a folder beside, new files private", "../news/b.html", "/news", "077", false, true},
         {"into a folder beside, no hidden names", "../news/b.html", "/news", "022", true, true},
+        // The chain goes on in the other folder's listing.
+        {"through a link of a folder beside", "../news/c.html", "/news", "077", false, true, "b.html"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1395,6 +1420,8 @@ TEST_F(FtpDirWorkerTest, ALinkNamedLikeAnotherPageIsNeverWrittenWhereItLeads)
         ASSERT_TRUE(
             QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         Link(QDir(Root.path()), c.target, "www/a.html");
+        if (!c.via.isEmpty())
+            Link(QDir(Root.path()), c.via, "news/c.html");
         TFtpServerQuirks quirks;
         quirks.Umask = QLatin1String(c.umask);
         quirks.RefuseHiddenNames = c.refuseHiddenNames;
