@@ -350,6 +350,20 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
     // The page each replaces passes on its mode, also when nobody was asked;
     // whether it links to another page is known once every page is planned.
     const std::map<QString, QSet<QString>> pages = PagesByFolder(plan);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const TFtpUploadFile &upload = plan[i].File;
+        plan[i].Replaced =
+            ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
+        plan[i].Replaced.Unseen = unseen[i];
+    }
+    MarkLinksThatMayLeadToPages(plan, planned, dirs);
+    return true;
+}
+
+void TFtpDirWorker::MarkLinksThatMayLeadToPages(std::vector<TPlannedUpload> &plan,
+                                                const std::vector<const TUploadDir *> &planned,
+                                                const std::map<QString, TUploadDir> &dirs)
+{
     std::map<QString, int> names; // of every planned page, by how many folders have it
     for (const TPlannedUpload &upload : plan)
         ++names[upload.File.RemoteName];
@@ -363,21 +377,15 @@ bool TFtpDirWorker::PlanUploads(const TFtpUploadJob &job, bool askOverwrite, std
         return found == indexes.end() ? nullptr : found->second;
     };
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        const TFtpUploadFile &upload = plan[i].File;
         Ftp::TReplacedFile &replaced = plan[i].Replaced;
-        replaced = ReplacedFileIn(planned[i]->Files, planned[i]->Path, upload.RemoteName, pages.at(upload.RemoteDir));
-        replaced.Unseen = unseen[i];
-        // A path read as text may still lead to another page of the upload,
-        // in another folder or through a folder that is a link: where a
-        // target is named like one, nothing is written where it leads.
-        if (!replaced.ReadersSeen && replaced.LinkedPage.isEmpty()) {
-            for (const QString &named : NamesLinksLeadTo(filesOf, planned[i]->Path, upload.RemoteName)) {
-                if (names[named] > (named == upload.RemoteName ? 1 : 0))
-                    replaced.MayLeadToPage = true;
-            }
+        if (replaced.ReadersSeen || !replaced.LinkedPage.isEmpty())
+            continue;
+        const QString &name = plan[i].File.RemoteName;
+        for (const QString &named : NamesLinksLeadTo(filesOf, planned[i]->Path, name)) {
+            if (names[named] > (named == name ? 1 : 0))
+                replaced.MayLeadToPage = true;
         }
     }
-    return true;
 }
 
 TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QString &name, QString &current,

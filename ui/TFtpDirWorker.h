@@ -183,6 +183,13 @@ private:
     void SendUploads(const std::vector<TPlannedUpload> &plan, std::size_t &sent);
     // What a failure that ends the upload after sent files leaves unsent.
     static QString UnsentText(const std::vector<TPlannedUpload> &plan, std::size_t sent);
+    // A link out of its folder whose chain (followed through the listings of
+    // the upload's folders, paths read as text) reaches a name of another
+    // planned page may lead to that page: it is never written where it
+    // leads. planned: each page's folder.
+    static void MarkLinksThatMayLeadToPages(std::vector<TPlannedUpload> &plan,
+                                            const std::vector<const TUploadDir *> &planned,
+                                            const std::map<QString, TUploadDir> &dirs);
     // The names of the planned pages, by the folder they go to.
     static std::map<QString, QSet<QString>> PagesByFolder(const std::vector<TPlannedUpload> &plan);
     // Deletes the temporary files that earlier stores of names (the pages

@@ -166,8 +166,10 @@ std::optional<std::string> ListingOfName(IFtpCommands &commands, const QString &
 // LostReaders), and the log says what it could not pass on. Where some would
 // lose it, or what the connection has seen cannot tell, the file stays as
 // it is and the store fails, saying who. A page's name is deleted only on
-// the same terms, judged before the delete. A page no listing shows is never
-// written where its name leads.
+// the same terms, judged before the delete. A page no listing shows, and a
+// link that may lead to another page of the upload, are never written where
+// their names lead; a link that leads where the listing does not show is
+// replaced only by a new file everyone may read.
 class TPageReplacement final
 {
 public:
