@@ -304,15 +304,15 @@ TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const 
             chain.Ends = hop > 0;
             return chain;
         }
-        chain.Targets << item->LinkTarget;
         const QString next = LinkedNameInFolder(folder, item->LinkTarget);
+        const bool bare = IsBareTarget(item->LinkTarget, next);
         chain.Out = next.isEmpty();
-        chain.AllBare = chain.AllBare && IsBareTarget(item->LinkTarget, next);
+        chain.AllBare = chain.AllBare && bare;
         if (next.isEmpty() || passed.contains(next) || hop == MaxLinkHops)
             return chain;
         passed.insert(next);
         chain.Names << next;
-        chain.ByPath << !IsBareTarget(item->LinkTarget, next);
+        chain.ByPath << !bare;
         at = next;
     }
     return chain;

@@ -165,9 +165,9 @@ struct TLinkChain
     bool Ends = false; // the last of them is a file the index holds, no link
     bool Out = false;  // a link on the way leads out of the folder
     QString Unknown;   // a name of the folder it leads to that the index lacks
-    // Each link's target on the way, as its line gives it, in order.
-    QStringList Targets;
-    bool AllBare = true; // every one of them a bare name ("two.html", "./two.html")
+    // Every link's target on the way a bare name, the one that closes a loop
+    // too.
+    bool AllBare = true;
 };
 TLinkChain FollowLinks(const TFtpFileIndex &files, const QString &folder, const QString &name);
 

@@ -138,7 +138,7 @@ public:
         // the owners of a new file are asked once per folder.
         WritableRefused = false;
         if (replaced.Unseen || replaced.MayLeadToPage)
-            return StoreUnseen(file, localFile, remoteName, shown, replaced);
+            return StoreNeverByItsName(file, localFile, remoteName, shown, replaced);
         // A link to another page by a path: who read it is not known, so the
         // new file must be shown to keep them before it takes the name.
         if (!replaced.ReadersSeen && !replaced.LinkedPage.isEmpty())
@@ -292,9 +292,9 @@ private:
     // page, or one name of a file of many), so it is never written where
     // the name leads. It goes through the hidden name and the rename only
     // where a new file gets a mode that lets everyone read it (see
-    // KeepUnseenReaders); else it stays as it is.
-    void StoreUnseen(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
-                     const TReplacedFile &replaced)
+    // KeepUnknownReaders); else it stays as it is.
+    void StoreNeverByItsName(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                             const TReplacedFile &replaced)
     {
         if (!DirectStores && StoreThroughTemporary(file, localFile, remoteName, shown, replaced).Done)
             return;
@@ -310,7 +310,7 @@ private:
     // Before a page no listing shows is replaced by the temporary file: only
     // a new file everyone may read keeps its readers, whoever they were. Its
     // mode where it does; else the page stays and the store fails.
-    unsigned KeepUnseenReaders(const QString &temporary, const TReplacedFile &replaced, const QString &shown)
+    unsigned KeepUnknownReaders(const QString &temporary, const TReplacedFile &replaced, const QString &shown)
     {
         const std::optional<unsigned> mode = ListedModeOf(temporary);
         if (EveryoneReads(mode))
@@ -343,19 +343,10 @@ private:
     void StoreWhereDeleted(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
                            const TReplacedFile &replaced)
     {
-        SendFile(file, localFile, remoteName, shown);
-        const bool modeGiven = replaced.Mode && !ModeRefused && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
-        if (replaced.Mode && !modeGiven)
-            ModeRefused = true;
-        const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
         const QString done = QStringLiteral("FTPサーバーが一時ファイルを %1 に付け替えず、その前に %1 を削除していた"
                                             "ため、ページを直接送信しました。")
                                  .arg(shown);
-        if (!lost.Losing.isEmpty())
-            throw EFtpReplaceError(done + QStringLiteral("%1が読めなくなりました。").arg(lost.Losing.join(u'と')));
-        if (!lost.Untold.isEmpty())
-            throw EFtpReplaceError(done + QStringLiteral("%1が読めるかどうかをFTPサーバーの一覧から確かめられません。")
-                                              .arg(lost.Untold.join(u'と')));
+        StoreByFreedName(file, localFile, remoteName, shown, replaced, replaced.Mode && !ModeRefused, done);
         Log(done + LostModeText(replaced));
     }
 
@@ -486,20 +477,27 @@ private:
                                                   "元のまま残しました。")
                                        .arg(removed, reply, shown) +
                                    WayThrough(replaced, {}));
+        // Fails only where the server did otherwise than it showed.
+        StoreByFreedName(file, localFile, remoteName, shown, replaced, expected.GiveMode,
+                         after.Why + QStringLiteral("%1を削除してページを送信しましたが、").arg(removed));
+    }
+
+    // Stores the page by its name, which no file has any more, and gives it
+    // the page's mode where giveMode; where its listing then shows that a
+    // reader of the page would not read it, fails: done, then who.
+    void StoreByFreedName(QFile &file, const QString &localFile, const QString &remoteName, const QString &shown,
+                          const TReplacedFile &replaced, bool giveMode, const QString &done)
+    {
         SendFile(file, localFile, remoteName, shown);
-        const bool modeGiven = expected.GiveMode && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
-        if (expected.GiveMode && !modeGiven)
+        const bool modeGiven = giveMode && GiveMode(remoteName, *replaced.Mode) == TGiven::Given;
+        if (giveMode && !modeGiven)
             ModeRefused = true;
-        // Only where the server did otherwise than it showed.
         const TLostReaders lost = LostReaders(replaced, WhatWasMade(remoteName, replaced, modeGiven));
         if (!lost.Losing.isEmpty())
-            throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読めなく"
-                                                              "なりました。")
-                                                   .arg(removed, lost.Losing.join(QStringLiteral("と"))));
+            throw EFtpReplaceError(done + QStringLiteral("%1が読めなくなりました。").arg(lost.Losing.join(u'と')));
         if (!lost.Untold.isEmpty())
-            throw EFtpReplaceError(after.Why + QStringLiteral("%1を削除してページを送信しましたが、%2が読める"
-                                                              "かどうかをFTPサーバーの一覧から確かめられません。")
-                                                   .arg(removed, lost.Untold.join(QStringLiteral("と"))));
+            throw EFtpReplaceError(done + QStringLiteral("%1が読めるかどうかをFTPサーバーの一覧から確かめられません。")
+                                              .arg(lost.Untold.join(u'と')));
     }
 
     // What a file stored in the page's place will be, as far as the
@@ -633,11 +631,11 @@ private:
                     KeepReaders(temporary, replaced, modeGiven, *after, shown);
                 const std::optional<unsigned> unseenMode =
                     replaced.Unseen || replaced.MayLeadToPage
-                        ? std::optional(KeepUnseenReaders(temporary, replaced, shown))
+                        ? std::optional(KeepUnknownReaders(temporary, replaced, shown))
                         : std::nullopt;
                 // A link whose readers are not known: the server writes
                 // where it leads, unless everyone may read a new file.
-                if (first && !replaced.ReadersSeen && !EveryoneReads(ListedModeOf(temporary))) {
+                if (first && !replaced.ReadersSeen && !unseenMode && !EveryoneReads(ListedModeOf(temporary))) {
                     RemoveQuietly(temporary);
                     return {false, LinkLeadsElsewhere(shown)};
                 }
