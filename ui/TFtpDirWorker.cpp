@@ -403,11 +403,9 @@ TFtpDirWorker::TPresence TFtpDirWorker::FindOnServer(TUploadDir &dir, const QStr
         ListByName(dir, name);
         return TPresence::Present;
     }
-    if (there == false && !askOverwrite)
-        return TPresence::Absent;
-    // Before a page is called absent where the user is asked, or where the
-    // server's answer told nothing: its own listing, which also shows a
-    // link the server cannot follow (it answers 550 to MDTM).
+    // Before a page is called absent: its own listing, which also shows a
+    // link the server cannot follow (it answers 550 to MDTM), and which a
+    // store by the page's name would write through.
     const std::optional<bool> listed = ListByName(dir, name);
     if (listed == true) {
         SayListingCut(dir, name);

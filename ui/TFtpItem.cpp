@@ -367,6 +367,18 @@ QStringList NamesLinksLeadTo(const std::function<const TFtpFileIndex *(const QSt
     QSet<QString> passed;
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
         const TFtpFileIndex *files = filesOf(at);
+        // A folder that is itself a link in a folder whose listing is known.
+        const qsizetype slash = at.lastIndexOf(u'/');
+        const TFtpFileIndex *parent =
+            files || slash < 0 ? nullptr : filesOf(slash == 0 ? QStringLiteral("/") : at.left(slash));
+        const TFtpItem *folderLink = parent ? parent->Find(at.mid(slash + 1)) : nullptr;
+        if (folderLink && IsLink(*folderLink) && !folderLink->LinkTarget.isEmpty()) {
+            const QString base = slash == 0 ? QString() : at.left(slash);
+            at = u'/' + PathParts(folderLink->LinkTarget.startsWith(u'/') ? folderLink->LinkTarget
+                                                                          : base + u'/' + folderLink->LinkTarget)
+                            .join(u'/');
+            continue;
+        }
         const TFtpItem *item = files ? files->Find(atName) : nullptr;
         if (!item || !IsLink(*item) || item->LinkTarget.isEmpty())
             break;

@@ -891,11 +891,11 @@ TEST_F(FtpDirWorkerTest, ALinkToAFileThatIsGoneIsAskedForOnce)
 }
 
 // A server's "550" to MDTM or SIZE counts as "not there" only where the
-// same command answered for a file the listing shows, and where the user is
-// asked before overwriting, only once the page's own listing does not show
-// it either: a server that limits MDTM, or a link the server cannot follow,
-// must not let a page past the cut be overwritten unasked or lose its mode.
-// A nightly run that asks nobody lists no missing page by its name.
+// same command answered for a file the listing shows, and only once the
+// page's own listing does not show it either, whether or not anyone is
+// asked: a server that limits MDTM, or a link the server cannot follow, must
+// not let a page past the cut be overwritten unasked, lose its mode, or be
+// stored through a link nobody saw.
 TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
 {
     struct Case
@@ -911,11 +911,11 @@ TEST_F(FtpDirWorkerTest, APageIsAbsentOnlyWhereTheServersAnswerMeansIt)
     const QString one = "overwrite one.html known", three = "overwrite three.html known";
     const Case cases[] = {
         {"MDTM limited, asked", true, false, false, true, false, {one, three}, false, {"one", "three", "two"}},
-        {"MDTM limited, nobody asked", true, false, false, false, false, {}, false, {"one", "three"}},
+        {"MDTM limited, nobody asked", true, false, false, false, false, {}, false, {"one", "three", "two"}},
         {"MDTM limited, no SIZE, nobody asked", true, true, false, false, false, {}, false, {"one", "three", "two"}},
         {"a link to nowhere, asked", false, false, true, true, false, {one, three}, false, {"one", "three", "two"}},
         {"a link to nowhere, unattended", false, false, true, true, true, {}, true, {"one"}},
-        {"a link to nowhere, nobody asked", false, false, true, false, false, {}, false, {"three"}},
+        {"a link to nowhere, nobody asked", false, false, true, false, false, {}, false, {"one", "three", "two"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1372,13 +1372,17 @@ TEST(FtpReplacedFile, ALinksChainIsFollowedThroughTheKnownFolders)
         return TFtpFileIndex(ToFtpItems(ParseFtpListing(listing, QDate(2026, 12, 13)).Entries));
     };
     const TFtpFileIndex www = index("lrwxrwxrwx 1 u g 1 Dec 12 15:00 a.html -> ../news/c.html\r\n"
-                                    "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> /srv/www/loop.html\r\n");
+                                    "lrwxrwxrwx 1 u g 1 Dec 12 15:00 loop.html -> /srv/www/loop.html\r\n"
+                                    "lrwxrwxrwx 1 u g 1 Dec 12 15:00 latest -> ../news\r\n"
+                                    "lrwxrwxrwx 1 u g 1 Dec 12 15:00 e.html -> latest/d.html\r\n");
     const TFtpFileIndex news = index("lrwxrwxrwx 1 u g 1 Dec 12 15:00 c.html -> ./d.html\r\n"
                                      "lrwxrwxrwx 1 u g 1 Dec 12 15:00 d.html -> /archive/b.html\r\n");
     const auto filesOf = [&](const QString &folder) -> const TFtpFileIndex * {
         return folder == "/www" ? &www : folder == "/news" ? &news : nullptr;
     };
     EXPECT_EQ(NamesLinksLeadTo(filesOf, "/www", "a.html"), QStringList({"c.html", "d.html", "b.html"}));
+    // Through a folder that is a link in a folder whose listing is known.
+    EXPECT_EQ(NamesLinksLeadTo(filesOf, "/www", "e.html"), QStringList({"d.html", "b.html"}));
     // A folder whose listing is not known ends it; so does a name passed.
     EXPECT_EQ(NamesLinksLeadTo(filesOf, "/www", "loop.html"), QStringList({"loop.html"}));
     EXPECT_EQ(NamesLinksLeadTo(filesOf, "/archive", "b.html"), QStringList());
